@@ -1,0 +1,54 @@
+# The plug-in target. `Zentrile` itself is the shared-code static library that
+# every plug-in format, the Audio Unit stand-in, the tests and the benchmarks
+# link, so all of them run exactly the same code.
+
+juce_add_plugin(Zentrile
+    PRODUCT_NAME "Zentrile"
+    COMPANY_NAME "Brindlewick"
+    BUNDLE_ID "com.brindlewick.zentrile"
+    PLUGIN_MANUFACTURER_CODE Brwk
+    PLUGIN_CODE Zntr
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    VERSION ${PROJECT_VERSION}
+    FORMATS AU VST3 LV2 Standalone
+    LV2URI "https://brindlewick.invalid/plugins/zentrile"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_definitions(Zentrile
+    PUBLIC
+        JucePlugin_LV2URI="https://brindlewick.invalid/plugins/zentrile"
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0)
+
+target_include_directories(Zentrile PUBLIC "${CMAKE_SOURCE_DIR}")
+
+target_link_libraries(Zentrile
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        nlohmann_json::nlohmann_json
+        PkgConfig::ZentrileImageCodecs
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Consumers other than the plug-in formats (tests, benchmarks, the Audio Unit
+# stand-in, command-line tools) take the shared code's include paths and
+# definitions, so that its headers compile there exactly as in the plug-in.
+function(zentrile_use_shared_code target)
+    target_link_libraries(${target} PRIVATE Zentrile)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Zentrile,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:Zentrile,COMPILE_DEFINITIONS>)
+endfunction()
