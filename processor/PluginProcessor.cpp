@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/ModelFileStore.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -12,11 +13,27 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // The cutoff filters get their real coefficients in prepareToPlay and in
+    // every block; these only give them a first order.
+    for (auto& filter : highPassFilters)
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (44100.0, 20.0f);
+    for (auto& filter : lowPassFilters)
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (44100.0, 15000.0f);
+
     suspendProcessing (true);
     modelFiles = ModelFileStore::acquire();
     suspendProcessing (false);
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, generateLayout());
+
+    parameters.outtrim = valueTreeState->getRawParameterValue (ParameterIds::outtrimKnob);
+    parameters.intrim = valueTreeState->getRawParameterValue (ParameterIds::intrimKnob);
+    parameters.drymix = valueTreeState->getRawParameterValue (ParameterIds::drymixKnob);
+    parameters.drive = valueTreeState->getRawParameterValue (ParameterIds::driveKnob);
+    parameters.output = valueTreeState->getRawParameterValue (ParameterIds::outputKnob);
+    parameters.lowPass = valueTreeState->getRawParameterValue (ParameterIds::lpKnob);
+    parameters.highPass = valueTreeState->getRawParameterValue (ParameterIds::hpKnob);
+    parameters.boost = valueTreeState->getRawParameterValue (ParameterIds::boostKnob);
 }
 
 VelmarchAudioProcessor::~VelmarchAudioProcessor()
@@ -71,10 +88,6 @@ void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (tree.isValid())
         valueTreeState->state = tree;
 }
-
-void VelmarchAudioProcessor::prepareToPlay (double, int) {}
-void VelmarchAudioProcessor::releaseResources() {}
-void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ParsedModel.h"
+#include "model/RT_LSTM.h"
 #include "processor/PeakLevelDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The plug-in's audio processor: owns the parameter tree, the model files,
 // the signal chain around the two networks and the meter value.
@@ -48,17 +51,78 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout generateLayout();
 
+    // Loads the model in `file` into both networks and arms the mute and
+    // fade-in of the wet path. Called by processBlock when the boost value
+    // changes.
+    void loadConfig (juce::File file);
+
+    // The five model files, in boost order.
     const juce::Array<juce::File>& getModelFiles() const noexcept { return modelFiles; }
 
+    // Output level in dB added after the network for each boost position;
+    // the dry path gets the opposite, so it cancels there.
+    static constexpr std::array<float, 5> boostCompensationDb { 19.0f, 16.0f, 14.0f, 12.0f, 10.0f };
+
 private:
+    // The raw values of the parameters the chain reads, looked up once.
+    struct ParameterValues
+    {
+        float outtrim, intrim, drymix, drive, output, lowPass, highPass;
+        int boost;
+    };
+    ParameterValues readParameters() const noexcept;
+
+    void updateCutoffFilters (float highPassHz, float lowPassHz) noexcept;
+    void runHighPass (juce::AudioBuffer<float>& buffer, bool invert) noexcept;
+    void runNetworks (juce::AudioBuffer<float>& buffer, float drive) noexcept;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer, float output) noexcept;
+    void runLowPass (juce::AudioBuffer<float>& buffer) noexcept;
+    void feedMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    void switchModel (int boost);
+    std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;
+
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     std::array<juce::dsp::IIR::Filter<float>, 2> lowPassFilters;
     juce::Array<juce::File> modelFiles;
+    bool modelIsConditioned = false;
+    juce::String currentModelPath;
+    int fadeInBlocks = 3;
+    bool modelLoaded = false;
 
 public:
+    // Peak level of the finished left channel, for the editor's meters.
     std::atomic<float> meterLevel { 0.0f };
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
 
 private:
+    std::unique_ptr<PeakLevelDetector> meterDetector;
+    float lastDrive = 0.5f;
+    float lastOutput = 0.5f;
+    RT_LSTM networkLeft;
+    RT_LSTM networkRight;
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> postNetworkHighPass;
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputTrimGain;
+    juce::dsp::Gain<float> dryGain;
+    bool firstModelLoaded = false;
+    int lastModelIndex = 0;
+    bool isPrepared = false;
+
+    // Real-time helpers: the parameters' atomics, found once at construction,
+    // and the dry copy, allocated by prepareToPlay.
+    struct ParameterAtomics
+    {
+        std::atomic<float>* outtrim = nullptr;
+        std::atomic<float>* intrim = nullptr;
+        std::atomic<float>* drymix = nullptr;
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* lowPass = nullptr;
+        std::atomic<float>* highPass = nullptr;
+        std::atomic<float>* boost = nullptr;
+    };
+    ParameterAtomics parameters;
+    juce::AudioBuffer<float> dryBuffer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessor)
 };

@@ -1,0 +1,139 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+TEST (ProcessorShell, ConstantAnswers)
+{
+    VelmarchAudioProcessor processor;
+
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ (processor.getName(), "Zentrile");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+}
+
+TEST (ProcessorShell, ProgramsAreASingleNamelessOneWhateverIsAsked)
+{
+    VelmarchAudioProcessor processor;
+
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Renamed");
+    processor.changeProgramName (5, "Renamed");
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    for (int index : { 0, 5, -1 })
+        EXPECT_TRUE (processor.getProgramName (index).isEmpty()) << index;
+}
+
+TEST (ProcessorShell, BusesAreOneStereoInputAndOutput)
+{
+    VelmarchAudioProcessor processor;
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), Set::stereo());
+}
+
+struct LayoutCase
+{
+    const char* name;
+    juce::Array<Set> inputs;
+    juce::Array<Set> outputs;
+    bool supported;
+};
+
+class BusLayoutRule : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P (BusLayoutRule, AcceptsOnlyEqualMonoOrStereoMainBuses)
+{
+    VelmarchAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = GetParam().inputs;
+    layout.outputBuses = GetParam().outputs;
+
+    EXPECT_EQ (processor.isBusesLayoutSupported (layout), GetParam().supported);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Layouts, BusLayoutRule,
+    ::testing::Values (
+        LayoutCase { "MonoMono", { Set::mono() }, { Set::mono() }, true },
+        LayoutCase { "StereoStereo", { Set::stereo() }, { Set::stereo() }, true },
+        LayoutCase { "MonoStereo", { Set::mono() }, { Set::stereo() }, false },
+        LayoutCase { "StereoMono", { Set::stereo() }, { Set::mono() }, false },
+        LayoutCase { "NoneStereo", {}, { Set::stereo() }, false },
+        LayoutCase { "StereoNone", { Set::stereo() }, {}, false },
+        LayoutCase { "NoneNone", {}, {}, false },
+        LayoutCase { "SurroundSurround", { Set::create5point1() }, { Set::create5point1() }, false },
+        LayoutCase { "DiscreteDiscrete", { Set::discreteChannels (2) }, { Set::discreteChannels (2) }, false },
+        LayoutCase { "DiscreteOneOne", { Set::discreteChannels (1) }, { Set::discreteChannels (1) }, false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ProcessorShell, RefusedLayoutKeepsTheCurrentOne)
+{
+    VelmarchAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = { Set::mono() };
+    layout.outputBuses = { Set::stereo() };
+
+    EXPECT_FALSE (processor.setBusesLayout (layout));
+    EXPECT_EQ (processor.getBusesLayout().getMainOutputChannelSet(), Set::stereo());
+    EXPECT_EQ (processor.getBusesLayout().getMainInputChannelSet(), Set::stereo());
+}
+
+TEST (ProcessorShell, StartsWithFiveModelFilesAndAQuietMeter)
+{
+    VelmarchAudioProcessor processor;
+
+    const auto& files = processor.getModelFiles();
+    ASSERT_EQ (files.size(), 5);
+    for (int position = 0; position < 5; ++position)
+        EXPECT_EQ (files[position].getFileName(), "Wm3" + juce::String (position + 1) + ".json");
+    EXPECT_EQ (processor.meterLevel.load(), 0.0f);
+}
+
+TEST (ProcessorShell, EveryCreateEditorCallMakesANewEditor)
+{
+    VelmarchAudioProcessor processor;
+
+    std::unique_ptr<juce::AudioProcessorEditor> first (processor.createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
+
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (first.get(), second.get());
+}
+
+TEST (ProcessorShell, TwoProcessorsHaveTheirOwnParameters)
+{
+    VelmarchAudioProcessor first;
+    VelmarchAudioProcessor second;
+
+    first.valueTreeState->getParameter ("boostKnob")->setValueNotifyingHost (1.0f);
+
+    EXPECT_EQ (first.valueTreeState->getRawParameterValue ("boostKnob")->load(), 4.0f);
+    EXPECT_EQ (second.valueTreeState->getRawParameterValue ("boostKnob")->load(), 0.0f);
+}
+
+TEST (ProcessorShell, CreatePluginFilterMakesTheProcessor)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    ASSERT_NE (dynamic_cast<VelmarchAudioProcessor*> (processor.get()), nullptr);
+}
+} // namespace
