@@ -1,0 +1,120 @@
+#include "ChainHarness.h"
+
+#include <nlohmann/json.hpp>
+
+ChainHarness::ChainHarness (int numChannels, double rate, int maximumBlockSize)
+    : sampleRate (rate)
+{
+    if (numChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses = { juce::AudioChannelSet::mono() };
+        mono.outputBuses = { juce::AudioChannelSet::mono() };
+        processor.setBusesLayout (mono);
+    }
+    processor.setRateAndBufferSizeDetails (rate, maximumBlockSize);
+    processor.prepareToPlay (rate, maximumBlockSize);
+}
+
+void ChainHarness::set (const char* id, float value)
+{
+    auto* parameter = processor.valueTreeState->getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void ChainHarness::process (juce::AudioBuffer<float>& block)
+{
+    juce::MidiBuffer midi;
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    if (processor.isSuspended())
+        block.clear();
+    else
+        processor.processBlock (block, midi);
+}
+
+juce::AudioBuffer<float> ChainHarness::run (const juce::AudioBuffer<float>& input, int blockSize,
+                                            const std::function<void (int)>& beforeBlock)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    juce::AudioBuffer<float> block (input.getNumChannels(), blockSize);
+
+    int blockIndex = 0;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize, ++blockIndex)
+    {
+        const int length = juce::jmin (blockSize, input.getNumSamples() - start);
+        block.setSize (input.getNumChannels(), length, false, false, true);
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            block.copyFrom (channel, 0, input, channel, start, length);
+
+        if (beforeBlock)
+            beforeBlock (blockIndex);
+        process (block);
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+    }
+    return output;
+}
+
+juce::File documentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+std::string passThroughModelText (int inputSize)
+{
+    using nlohmann::json;
+    const auto zeros = [] (size_t n) { return std::vector<float> (n, 0.0f); };
+    const auto matrix = [&] (size_t rows, size_t columns) { return std::vector<std::vector<float>> (rows, zeros (columns)); };
+
+    const json model {
+        { "model_data", { { "model", "SimpleRNN" }, { "input_size", inputSize }, { "skip", 1 }, { "output_size", 1 },
+                          { "unit_type", "LSTM" }, { "num_layers", 1 }, { "hidden_size", 40 }, { "bias_fl", true } } },
+        { "state_dict", { { "rec.weight_ih_l0", matrix (160, (size_t) inputSize) }, { "rec.weight_hh_l0", matrix (160, 40) },
+                          { "rec.bias_ih_l0", zeros (160) }, { "rec.bias_hh_l0", zeros (160) },
+                          { "lin.weight", matrix (1, 40) }, { "lin.bias", zeros (1) } } },
+    };
+    return model.dump();
+}
+
+void writePassThroughModels (int inputSize)
+{
+    const auto text = passThroughModelText (inputSize);
+    for (int position = 1; position <= 5; ++position)
+        documentsFolder().getChildFile ("Wm3" + juce::String (position) + ".json").replaceWithText (text);
+}
+
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> signal (numChannels, numSamples);
+    juce::Random random (1234);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = signal.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double t = i / sampleRate;
+            samples[i] = (float) (0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * channel) * t)
+                                  + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 1250.0 * t)
+                                  + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 5100.0 * t)
+                                  + 0.05 * (random.nextFloat() * 2.0f - 1.0f));
+        }
+    }
+    return signal;
+}
+
+juce::AudioBuffer<float> highBandSignal (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> signal (numChannels, numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = signal.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double phase = 2.0 * juce::MathConstants<double>::pi * i / sampleRate;
+            samples[i] = (float) (0.2 * std::sin ((2500.0 + 300.0 * channel) * phase) + 0.15 * std::sin (4100.0 * phase)
+                                  + 0.1 * std::sin (6300.0 * phase));
+        }
+    }
+    return signal;
+}
