@@ -1,0 +1,116 @@
+#include "tools/host/CommandLine.h"
+
+#include "tools/host/HostError.h"
+
+#include <algorithm>
+
+namespace
+{
+struct OptionSpec
+{
+    const char* name;
+    bool takesValue;
+};
+
+constexpr OptionSpec knownOptions[] {
+    { "--library", true },
+    { "--set", true },
+    { "--state", true },
+    { "--save-state", true },
+    { "--block-size", true },
+    { "--float", false },
+    { "--help", false },
+};
+
+const OptionSpec* findOption (const std::string& name)
+{
+    for (const auto& option : knownOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+} // namespace
+
+CommandLine::CommandLine (int argc, const char* const* argv)
+{
+    bool onlyPositionalFollow = false;
+
+    for (int index = 1; index < argc; ++index)
+    {
+        const std::string argument = argv[index];
+
+        if (onlyPositionalFollow || argument.size() < 2 || argument[0] != '-')
+        {
+            if (command.empty())
+                command = argument;
+            else
+                positional.push_back (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            onlyPositionalFollow = true;
+            continue;
+        }
+
+        if (argument == "-h")
+        {
+            options.emplace ("--help", "");
+            optionOrder.push_back ("--help");
+            continue;
+        }
+
+        const auto equals = argument.find ('=');
+        const auto name = argument.substr (0, equals);
+        const auto* spec = findOption (name);
+
+        if (spec == nullptr)
+            throw HostError::usage ("unknown option " + name + " (see zentrile-host --help)");
+
+        std::string value;
+        if (spec->takesValue)
+        {
+            if (equals != std::string::npos)
+                value = argument.substr (equals + 1);
+            else if (index + 1 < argc)
+                value = argv[++index];
+            else
+                throw HostError::usage ("option " + name + " needs a value");
+        }
+        else if (equals != std::string::npos)
+        {
+            throw HostError::usage ("option " + name + " takes no value");
+        }
+
+        options.emplace (name, value);
+        optionOrder.push_back (name);
+    }
+}
+
+bool CommandLine::hasOption (const std::string& name) const
+{
+    return options.count (name) > 0;
+}
+
+std::string CommandLine::getValue (const std::string& name, const std::string& fallback) const
+{
+    const auto values = getValues (name);
+    return values.empty() ? fallback : values.back();
+}
+
+std::vector<std::string> CommandLine::getValues (const std::string& name) const
+{
+    std::vector<std::string> values;
+    const auto range = options.equal_range (name);
+    for (auto it = range.first; it != range.second; ++it)
+        values.push_back (it->second);
+    return values;
+}
+
+void CommandLine::requireOnly (const std::vector<std::string>& allowed) const
+{
+    for (const auto& name : optionOrder)
+        if (std::find (allowed.begin(), allowed.end(), name) == allowed.end())
+            throw HostError::usage ("option " + name + " does not apply to '" + command + "'");
+}
