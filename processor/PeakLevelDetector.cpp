@@ -22,16 +22,3 @@ void PeakLevelDetector::updateReleaseCoefficients() noexcept
     releaseDecay = std::exp (-1.0f / samplesPerTimeConstant);
     releaseCoeff = 1.0f - releaseDecay;
 }
-
-float PeakLevelDetector::processSample (float input) noexcept
-{
-    const float magnitude = std::fabs (input);
-    lastInput = magnitude;
-
-    // A plain greater-than: an equal input, and a NaN, take the release step.
-    const float coefficient = magnitude > envelope ? attackCoeff : releaseCoeff;
-    lastCoeff = coefficient;
-
-    envelope = envelope + (magnitude - envelope) * coefficient;
-    return envelope;
-}

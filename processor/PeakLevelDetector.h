@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Peak envelope follower for the level meter: instant attack, exponential
 // release with a time constant of releaseSeconds per step. All arithmetic is
 // single precision.
@@ -14,8 +16,20 @@ public:
     // Starts again from silence with coefficients for a new rate.
     void prepare (float newSampleRate) noexcept;
 
-    // One step of the follower; returns the new envelope.
-    float processSample (float input) noexcept;
+    // One step of the follower; returns the new envelope. Inline, since the
+    // meter takes two steps for every sample of the block.
+    float processSample (float input) noexcept
+    {
+        const float magnitude = std::fabs (input);
+        lastInput = magnitude;
+
+        // A plain greater-than: an equal input, and a NaN, take the release step.
+        const float coefficient = magnitude > envelope ? attackCoeff : releaseCoeff;
+        lastCoeff = coefficient;
+
+        envelope = envelope + (magnitude - envelope) * coefficient;
+        return envelope;
+    }
 
     float getEnvelope() const noexcept { return envelope; }
     float getReleaseCoefficient() const noexcept { return releaseCoeff; }

@@ -77,6 +77,9 @@ private:
     void runNetworks (juce::AudioBuffer<float>& buffer, float drive) noexcept;
     void applyOutputLevel (juce::AudioBuffer<float>& buffer, float output) noexcept;
     void runLowPass (juce::AudioBuffer<float>& buffer) noexcept;
+    // Adds the scaled dry copy. Skipped while the dry gain is exactly 0 with
+    // no ramp under way (the default): it would add nothing.
+    void mixDry (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMeter (const juce::AudioBuffer<float>& buffer) noexcept;
     void switchModel (int boost);
     std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;

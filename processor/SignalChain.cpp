@@ -102,16 +102,20 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         lastModelIndex = values.boost;
     }
 
-    // A block longer than announced grows the dry copy once; later blocks of
-    // that size reuse it.
-    dryBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
-
     const float compensation = boostCompensationDb[(size_t) values.boost];
     inputGain.setGainDecibels (values.intrim);
     outputTrimGain.setGainDecibels (values.outtrim + compensation);
     dryGain.setGainDecibels (values.drymix - compensation);
+
+    const bool dryIsAudible = dryGain.isSmoothing() || dryGain.getGainLinear() != 0.0f;
+    if (dryIsAudible)
+    {
+        // A block longer than announced grows the dry copy once; later
+        // blocks of that size reuse it.
+        dryBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+    }
 
     updateCutoffFilters (values.highPass, values.lowPass);
 
@@ -129,10 +133,8 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     runLowPass (buffer);
 
-    juce::dsp::AudioBlock<float> dry (dryBuffer);
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dry));
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.addFrom (channel, 0, dryBuffer, channel, 0, numSamples);
+    if (dryIsAudible)
+        mixDry (buffer);
 
     outputTrimGain.process (juce::dsp::ProcessContextReplacing<float> (wet));
 
@@ -242,6 +244,14 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 
     lastOutput = output;
     --fadeInBlocks;
+}
+
+void VelmarchAudioProcessor::mixDry (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubBlock (0, (size_t) buffer.getNumSamples());
+    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dry));
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
 }
 
 void VelmarchAudioProcessor::feedMeter (const juce::AudioBuffer<float>& buffer) noexcept
