@@ -1,0 +1,302 @@
+#pragma once
+
+// The network step and the activations written once over a vector type.
+// Each path's translation unit defines LSTM_KERNEL_TARGET (its function
+// attribute, or nothing) and an operations struct V, then includes this file;
+// everything here has internal linkage, so the paths never share code that was
+// compiled for another instruction set.
+//
+// V provides: reg, mask, width, gates_per_pass (gates per pass of the
+// recurrent product), own_gate_sums (true when V computes all gate sums
+// itself in V::gate_sums), tail_ops (the operations for
+// the last units of a row when width does not divide 40; V itself otherwise)
+// and narrow (a broadcast vector as a tail_ops vector), load/store (unaligned),
+// set1, zero, add, sub, mul, div, neg, abs,
+// or_sign, madd (a * b + c, fused or not), lt/ge/le, blend(m, if_true,
+// if_false), any, all, hsum, round (nearest integer of a value, ties to
+// even, as a float), scale(e, k) (e * 2^k with 2^k built by writing k + 127
+// into the exponent field of a float, where k + 127 = 0 gives 0; a path may
+// scale directly when that gives the same sigmoid and tanh, see there) and
+// nmadd (c - a * b, fused or not).
+
+#include "model/LSTMKernels.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#ifndef LSTM_KERNEL_TARGET
+    #error "define LSTM_KERNEL_TARGET before including LSTMKernelBody.h"
+#endif
+
+namespace
+{
+namespace activation
+{
+    constexpr float exp_limit = 88.3762589f;
+    constexpr float log2_e = 1.44269502f;
+    constexpr float ln2_high = 0.693359375f;
+    constexpr float ln2_low = 0.000212194442f;
+    constexpr float exp_p0 = 0.5f;
+    constexpr float exp_p1 = 0.166662768f;
+    constexpr float exp_p2 = 0.0416654013f;
+    constexpr float exp_p3 = 0.00839556288f;
+    constexpr float exp_p4 = 0.00139977958f;
+    constexpr float tanh_poly_limit = 0.625f;
+    constexpr float tanh_q0 = -0.333332807f;
+    constexpr float tanh_q1 = 0.133314416f;
+    constexpr float tanh_q2 = -0.0537397154f;
+    constexpr float tanh_q3 = 0.020639088f;
+    constexpr float tanh_q4 = -0.00570498873f;
+} // namespace activation
+
+template <class V>
+struct LSTMKernelBody
+{
+    using reg = typename V::reg;
+    using mask = typename V::mask;
+    static constexpr int width = V::width;
+
+    // A row of 40 units is split into full vectors and, when the width does
+    // not divide 40, a last group handled by V::tail_ops, whose width must be
+    // the remainder.
+    using tail = LSTMKernelBody<typename V::tail_ops>;
+    static constexpr int groups = lstm_hidden_size / width;
+    static constexpr int tail_start = groups * width;
+    static constexpr bool has_tail = tail_start < lstm_hidden_size;
+    static_assert(! has_tail || tail_start + V::tail_ops::width == lstm_hidden_size, "tail width must fill the row");
+
+    // e^x: +inf from exp_limit up, 0 from -exp_limit down, NaN for NaN.
+    LSTM_KERNEL_TARGET static inline reg exp(reg x) noexcept
+    {
+        using namespace activation;
+        const reg k = V::round(V::mul(x, V::set1(log2_e)));
+        // k * ln2_high is exact, so a fused form of x - k * ln2_high gives the
+        // same value as the separate one.
+        const reg r = V::add(V::nmadd(k, V::set1(ln2_high), x), V::mul(k, V::set1(ln2_low)));
+        // Horner steps of the polynomial may be fused where the path has fused
+        // multiply-add.
+        reg p = V::set1(exp_p4);
+        p = V::madd(r, p, V::set1(exp_p3));
+        p = V::madd(r, p, V::set1(exp_p2));
+        p = V::madd(r, p, V::set1(exp_p1));
+        p = V::madd(r, p, V::set1(exp_p0));
+        const reg e = V::add(V::set1(1.0f), V::madd(V::mul(r, r), p, r));
+        reg result = V::scale(e, k);
+        result = V::blend(V::ge(x, V::set1(exp_limit)), V::set1(std::numeric_limits<float>::infinity()), result);
+        return V::blend(V::le(x, V::set1(-exp_limit)), V::zero(), result);
+    }
+
+    LSTM_KERNEL_TARGET static inline reg sigmoid(reg a) noexcept
+    {
+        const reg one = V::set1(1.0f);
+        return V::div(one, V::add(one, exp(V::neg(a))));
+    }
+
+    // The polynomial below 0.625 and 1 - 2 / (e^2t + 1) from there on, with
+    // t = |a|; each branch is evaluated only when a lane of the group needs it.
+    LSTM_KERNEL_TARGET static inline reg tanh(reg a) noexcept
+    {
+        using namespace activation;
+        const reg t = V::abs(a);
+        const mask small = V::lt(t, V::set1(tanh_poly_limit));
+        reg polynomial = V::zero();
+        reg exponential = V::zero();
+        if (V::any(small))
+        {
+            const reg z = V::mul(t, t);
+            reg q = V::set1(tanh_q4);
+            q = V::madd(z, q, V::set1(tanh_q3));
+            q = V::madd(z, q, V::set1(tanh_q2));
+            q = V::madd(z, q, V::set1(tanh_q1));
+            q = V::madd(z, q, V::set1(tanh_q0));
+            polynomial = V::add(V::mul(V::mul(q, z), t), t);
+        }
+        if (! V::all(small))
+        {
+            const reg one = V::set1(1.0f);
+            exponential = V::sub(one, V::div(V::set1(2.0f), V::add(exp(V::add(t, t)), one)));
+        }
+        return V::or_sign(V::blend(small, polynomial, exponential), a);
+    }
+
+    // Stores the sums of gates first .. first + gates_per_pass - 1: bias and
+    // input terms, then the recurrent product, broadcasting h[k] against the
+    // contiguous row of each gate.
+    template <int gates_per_pass, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& m, const float* x, int first,
+                                                    float (&sums)[lstm_gate_count][lstm_hidden_size]) noexcept
+    {
+        reg acc[static_cast<std::size_t>(gates_per_pass)][static_cast<std::size_t>(groups)];
+        typename V::tail_ops::reg tail_acc[static_cast<std::size_t>(gates_per_pass)];
+
+#pragma GCC unroll 16
+        for (int g = 0; g < gates_per_pass; ++g)
+        {
+            const int gate = first + g;
+#pragma GCC unroll 16
+            for (int q = 0; q < groups; ++q)
+            {
+                reg a = V::load(&m.gate_bias[gate][q * width]);
+                for (std::size_t k = 0; k < N; ++k)
+                    a = V::madd(V::load(&m.input_weights[gate][k][q * width]), V::set1(x[k]), a);
+                acc[g][q] = a;
+            }
+            if constexpr (has_tail)
+            {
+                using T = typename V::tail_ops;
+                typename T::reg a = T::load(&m.gate_bias[gate][tail_start]);
+                for (std::size_t k = 0; k < N; ++k)
+                    a = T::madd(T::load(&m.input_weights[gate][k][tail_start]), T::set1(x[k]), a);
+                tail_acc[g] = a;
+            }
+        }
+
+        for (int k = 0; k < lstm_hidden_size; ++k)
+        {
+            const reg h = V::set1(m.hidden_state[k]);
+#pragma GCC unroll 16
+            for (int g = 0; g < gates_per_pass; ++g)
+            {
+#pragma GCC unroll 16
+                for (int q = 0; q < groups; ++q)
+                    acc[g][q] = V::madd(V::load(&m.recurrent_weights[first + g][k][q * width]), h, acc[g][q]);
+                if constexpr (has_tail)
+                {
+                    using T = typename V::tail_ops;
+                    tail_acc[g] = T::madd(T::load(&m.recurrent_weights[first + g][k][tail_start]), V::narrow(h), tail_acc[g]);
+                }
+            }
+        }
+
+#pragma GCC unroll 16
+        for (int g = 0; g < gates_per_pass; ++g)
+        {
+#pragma GCC unroll 16
+            for (int q = 0; q < groups; ++q)
+                V::store(&sums[first + g][q * width], acc[g][q]);
+            if constexpr (has_tail)
+                V::tail_ops::store(&sums[first + g][tail_start], tail_acc[g]);
+        }
+    }
+
+    // Applies `function` to count values in place: whole vectors, then a last
+    // group of tail width.
+    template <reg (*function)(reg) noexcept, typename V::tail_ops::reg (*tail_function)(typename V::tail_ops::reg) noexcept>
+    LSTM_KERNEL_TARGET static inline void map(float* values, int count) noexcept
+    {
+        int j = 0;
+#pragma GCC unroll 16
+        for (; j + width <= count; j += width)
+            V::store(values + j, function(V::load(values + j)));
+        if constexpr (has_tail)
+            if (j < count)
+                V::tail_ops::store(values + j, tail_function(V::tail_ops::load(values + j)));
+    }
+
+    // New cell state and tanh of it for units j .. j + width - 1.
+    template <class Ops, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void update_cell(LSTMModel<N>& m, float (&sums)[lstm_gate_count][lstm_hidden_size],
+                                                      int j) noexcept
+    {
+        const typename Ops::reg c = Ops::add(Ops::mul(Ops::load(&sums[gate_forget][j]), Ops::load(&m.cell_state[j])),
+                                             Ops::mul(Ops::load(&sums[gate_input][j]), Ops::load(&sums[gate_candidate][j])));
+        Ops::store(&m.cell_state[j], c);
+    }
+
+    // New hidden state for units j .. j + width - 1; returns its dense products.
+    template <class Ops, std::size_t N>
+    LSTM_KERNEL_TARGET static inline typename Ops::reg update_hidden(LSTMModel<N>& m, const float* tanh_cell, int j) noexcept
+    {
+        const typename Ops::reg h = Ops::mul(Ops::load(&m.hidden_state[j]), Ops::load(&tanh_cell[j]));
+        Ops::store(&m.hidden_state[j], h);
+        return Ops::mul(h, Ops::load(&m.dense_weights[j]));
+    }
+
+    // One step; returns the dense output. Each phase works on independent
+    // vectors, so that their long activation chains overlap.
+    template <std::size_t N>
+    LSTM_KERNEL_TARGET static inline float step(LSTMModel<N>& m, const float* x) noexcept
+    {
+        alignas(64) float sums[lstm_gate_count][lstm_hidden_size];
+        if constexpr (V::own_gate_sums)
+            V::gate_sums(m, x, sums);
+        else
+            for (int first = 0; first < lstm_gate_count; first += V::gates_per_pass)
+                gate_sums<V::gates_per_pass>(m, x, first, sums);
+
+        using T = typename V::tail_ops;
+        using TB = LSTMKernelBody<T>;
+        map<sigmoid, TB::sigmoid>(&sums[gate_forget][0], 3 * lstm_hidden_size);
+        map<tanh, TB::tanh>(&sums[gate_candidate][0], lstm_hidden_size);
+
+#pragma GCC unroll 16
+        for (int q = 0; q < groups; ++q)
+            update_cell<V>(m, sums, q * width);
+        if constexpr (has_tail)
+            update_cell<T>(m, sums, tail_start);
+
+        // The output gate's sums are no longer needed: the hidden state takes
+        // o first, then o * tanh(c).
+        alignas(64) float tanh_cell[lstm_hidden_size];
+        std::memcpy(tanh_cell, m.cell_state, sizeof tanh_cell);
+        std::memcpy(m.hidden_state, &sums[gate_output][0], sizeof m.hidden_state);
+        map<tanh, TB::tanh>(tanh_cell, lstm_hidden_size);
+
+        reg y = V::zero();
+#pragma GCC unroll 16
+        for (int q = 0; q < groups; ++q)
+            y = V::add(y, update_hidden<V>(m, tanh_cell, q * width));
+        float dense = V::hsum(y);
+        if constexpr (has_tail)
+            dense += T::hsum(update_hidden<T>(m, tanh_cell, tail_start));
+        return dense + m.dense_bias;
+    }
+
+    LSTM_KERNEL_TARGET static void run_plain(LSTMModel<1>& m, const float* in, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = in[i];
+            out[i] = step(m, &x) + x;
+        }
+    }
+
+    LSTM_KERNEL_TARGET static float step_conditioned(LSTMModel<2>& m, const float* x) noexcept
+    {
+        return step(m, x);
+    }
+
+    template <reg (*function)(reg) noexcept>
+    LSTM_KERNEL_TARGET static inline void apply(const float* in, float* out, std::size_t n) noexcept
+    {
+        std::size_t i = 0;
+        for (; i + width <= n; i += width)
+            V::store(out + i, function(V::load(in + i)));
+        if (i < n)
+        {
+            alignas(64) float padded[static_cast<std::size_t>(width)] {};
+            for (std::size_t t = 0; i + t < n; ++t)
+                padded[t] = in[i + t];
+            V::store(padded, function(V::load(padded)));
+            for (std::size_t t = 0; i + t < n; ++t)
+                out[i + t] = padded[t];
+        }
+    }
+
+    LSTM_KERNEL_TARGET static void sigmoid_array(const float* in, float* out, std::size_t n) noexcept
+    {
+        apply<sigmoid>(in, out, n);
+    }
+
+    LSTM_KERNEL_TARGET static void tanh_array(const float* in, float* out, std::size_t n) noexcept
+    {
+        apply<tanh>(in, out, n);
+    }
+
+    static constexpr LSTMKernels table(SimdPath path) noexcept
+    {
+        return { path, &run_plain, &step_conditioned, &sigmoid_array, &tanh_array };
+    }
+};
+} // namespace
