@@ -56,10 +56,16 @@ struct Avx2Ops
     {
         return _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
+    LSTM_KERNEL_TARGET static __m256 min(__m256 a, __m256 b) noexcept { return _mm256_min_ps(a, b); }
+    LSTM_KERNEL_TARGET static __m256 max(__m256 a, __m256 b) noexcept { return _mm256_max_ps(a, b); }
+    // Adds k to the exponent field of e, an integer operation instead of a
+    // multiplication by 2^k: the same value while e * 2^k is a normal float,
+    // that is for k in [-125, 127]. For k = -126 both are below 1.2e-38, and
+    // for k = 128 exp() replaces the value by +inf.
     LSTM_KERNEL_TARGET static __m256 scale(__m256 e, __m256 k) noexcept
     {
-        const __m256i biased = _mm256_add_epi32(_mm256_cvtps_epi32(k), _mm256_set1_epi32(127));
-        return _mm256_mul_ps(_mm256_castsi256_ps(_mm256_slli_epi32(biased, 23)), e);
+        const __m256i exponent = _mm256_slli_epi32(_mm256_cvtps_epi32(k), 23);
+        return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(e), exponent));
     }
 };
 } // namespace

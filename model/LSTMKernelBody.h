@@ -13,11 +13,10 @@
 // and narrow (a broadcast vector as a tail_ops vector), load/store (unaligned),
 // set1, zero, add, sub, mul, div, neg, abs,
 // or_sign, madd (a * b + c, fused or not), lt/ge/le, blend(m, if_true,
-// if_false), any, all, hsum, round (nearest integer of a value, ties to
-// even, as a float), scale(e, k) (e * 2^k with 2^k built by writing k + 127
-// into the exponent field of a float, where k + 127 = 0 gives 0; a path may
-// scale directly when that gives the same sigmoid and tanh, see there) and
-// nmadd (c - a * b, fused or not).
+// if_false), any, all, hsum, min/max (returning the second operand when
+// either is NaN), round (nearest integer of a value, ties to even, as a
+// float), scale(e, k) (e * 2^k for e in [0.7, 1.5] and an integer k in
+// [-126, 128], with +inf for k = 128) and nmadd (c - a * b, fused or not).
 
 #include "model/LSTMKernels.h"
 
@@ -34,6 +33,7 @@ namespace
 namespace activation
 {
     constexpr float exp_limit = 88.3762589f;
+    constexpr float exp_floor = -87.0f;
     constexpr float log2_e = 1.44269502f;
     constexpr float ln2_high = 0.693359375f;
     constexpr float ln2_low = 0.000212194442f;
@@ -66,14 +66,19 @@ struct LSTMKernelBody
     static constexpr bool has_tail = tail_start < lstm_hidden_size;
     static_assert(! has_tail || tail_start + V::tail_ops::width == lstm_hidden_size, "tail width must fill the row");
 
-    // e^x: +inf from exp_limit up, 0 from -exp_limit down, NaN for NaN.
+    // e^x for sigmoid and tanh: +inf from exp_limit up, NaN for NaN. Arguments
+    // below exp_floor are raised to it: there e^x < 1.7e-38, so 1 + e^x
+    // rounds to 1 and sigmoid is the same as with e^x = 0, and tanh never
+    // passes a negative argument. The raised floor keeps k >= -126, so every
+    // path may scale by 2^k in the exponent field without wrapping.
     LSTM_KERNEL_TARGET static inline reg exp(reg x) noexcept
     {
         using namespace activation;
-        const reg k = V::round(V::mul(x, V::set1(log2_e)));
+        const reg xc = V::max(V::set1(exp_floor), x);
+        const reg k = V::round(V::mul(xc, V::set1(log2_e)));
         // k * ln2_high is exact, so a fused form of x - k * ln2_high gives the
         // same value as the separate one.
-        const reg r = V::add(V::nmadd(k, V::set1(ln2_high), x), V::mul(k, V::set1(ln2_low)));
+        const reg r = V::add(V::nmadd(k, V::set1(ln2_high), xc), V::mul(k, V::set1(ln2_low)));
         // Horner steps of the polynomial may be fused where the path has fused
         // multiply-add.
         reg p = V::set1(exp_p4);
@@ -82,9 +87,7 @@ struct LSTMKernelBody
         p = V::madd(r, p, V::set1(exp_p1));
         p = V::madd(r, p, V::set1(exp_p0));
         const reg e = V::add(V::set1(1.0f), V::madd(V::mul(r, r), p, r));
-        reg result = V::scale(e, k);
-        result = V::blend(V::ge(x, V::set1(exp_limit)), V::set1(std::numeric_limits<float>::infinity()), result);
-        return V::blend(V::le(x, V::set1(-exp_limit)), V::zero(), result);
+        return V::blend(V::ge(x, V::set1(exp_limit)), V::set1(std::numeric_limits<float>::infinity()), V::scale(e, k));
     }
 
     LSTM_KERNEL_TARGET static inline reg sigmoid(reg a) noexcept

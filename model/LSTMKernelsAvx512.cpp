@@ -67,11 +67,10 @@ struct Avx512Ops
     {
         return _mm512_roundscale_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
-    // e * 2^k in one instruction. It differs from a 2^k built in the exponent
-    // field only at k = -127 (2^-127 instead of 0), which exp() produces for
-    // x in (-88.38, -87.68]; there sigmoid's 1 + E(-a) rounds to 1 either way,
-    // and tanh never calls exp() with a negative argument, so sigmoid and tanh
-    // are the same as on the other paths.
+    LSTM_KERNEL_TARGET static __m512 min(__m512 a, __m512 b) noexcept { return _mm512_min_ps(a, b); }
+    LSTM_KERNEL_TARGET static __m512 max(__m512 a, __m512 b) noexcept { return _mm512_max_ps(a, b); }
+    // e * 2^k in one instruction (k = 128 gives a finite value, which exp()
+    // replaces by +inf).
     LSTM_KERNEL_TARGET static __m512 scale(__m512 e, __m512 k) noexcept { return _mm512_scalef_ps(e, k); }
 
     // All gate sums. Rows k and k + 1 of a gate are 80 contiguous floats, five

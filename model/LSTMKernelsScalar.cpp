@@ -52,12 +52,15 @@ struct ScalarOps
         constexpr float shifter = 12582912.0f;
         return (v + shifter) - shifter;
     }
+    static float min(float a, float b) noexcept { return a < b ? a : b; }
+    static float max(float a, float b) noexcept { return a > b ? a : b; }
+    // 2^k built in the exponent field; k + 127 = 255 gives +inf.
     static float scale(float e, float k) noexcept
     {
-        // k is an integer in [-127, 127] wherever the result is used; the
-        // conversion is kept defined for the other values.
-        const auto biased = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::fmax(std::fmin(k, 128.0f), -127.0f)) + 127);
-        const std::uint32_t bits = biased << 23;
+        // k is an integer in [-126, 128] wherever the result is used; the
+        // conversion is kept defined for the other values (NaN among them).
+        const float bounded = k > -127.0f ? (k < 128.0f ? k : 128.0f) : -127.0f;
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(bounded) + 127) << 23;
         float two_to_k;
         std::memcpy(&two_to_k, &bits, sizeof bits);
         return two_to_k * e;

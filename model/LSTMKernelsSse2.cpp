@@ -52,6 +52,9 @@ struct Sse2Ops
     }
     static __m128 nmadd(__m128 a, __m128 b, __m128 c) noexcept { return _mm_sub_ps(c, _mm_mul_ps(a, b)); }
     static __m128 round(__m128 v) noexcept { return _mm_cvtepi32_ps(_mm_cvtps_epi32(v)); }
+    static __m128 min(__m128 a, __m128 b) noexcept { return _mm_min_ps(a, b); }
+    static __m128 max(__m128 a, __m128 b) noexcept { return _mm_max_ps(a, b); }
+    // 2^k built in the exponent field; k + 127 = 255 gives +inf.
     static __m128 scale(__m128 e, __m128 k) noexcept
     {
         const __m128i biased = _mm_add_epi32(_mm_cvtps_epi32(k), _mm_set1_epi32(127));
