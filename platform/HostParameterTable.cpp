@@ -18,6 +18,17 @@ juce::NormalisableRange<float> rangeOf (juce::AudioProcessorParameter& parameter
     return {};
 }
 
+// The default in the parameter's own units. A float parameter that still
+// holds its default gives it exactly; converting the normalised default back
+// can land a rounding step away from the number the parameter was made with.
+float plainDefaultOf (const juce::AudioProcessorParameter& parameter, const juce::NormalisableRange<float>& range,
+                      const juce::AudioParameterFloat* floatParameter)
+{
+    if (floatParameter != nullptr && parameter.getValue() == parameter.getDefaultValue())
+        return floatParameter->get();
+    return range.snapToLegalValue (range.convertFrom0to1 (parameter.getDefaultValue()));
+}
+
 uint32_t flagsOf (const juce::AudioProcessorParameter& parameter)
 {
     uint32_t flags = 0;
@@ -49,7 +60,7 @@ HostParameterTable::HostParameterTable (juce::AudioProcessor& processor)
         entry.identifier = id.toStdString();
         entry.name = parameter.getName (1024).toStdString();
         entry.label = parameter.getLabel().toStdString();
-        entry.defaultValue = entry.range.convertFrom0to1 (parameter.getDefaultValue());
+        entry.defaultValue = plainDefaultOf (parameter, entry.range, entry.floatParameter);
         entry.flags = flagsOf (parameter);
 
         // Two IDs with one host identifier would make one of them unreachable.

@@ -1,0 +1,232 @@
+// zentrile-host, run as a child process on a demo clip.
+
+#include "tests/platform/ExpectedParameters.h"
+#include "tests/tools/AudioFileSummary.h"
+#include "tests/tools/CommandRunner.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+CommandResult runHost (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), ZENTRILE_HOST_PATH);
+    return runCommand (arguments);
+}
+
+// A scratch folder holding a short demo clip, "clip.wav".
+class HostCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto made = runCommand ({ ZENTRILE_DEMO_CLIP_PATH, folder.path ("clip.wav"), "--seconds", "2" });
+        ASSERT_EQ (made.exitCode, 0) << made.err;
+    }
+
+    // The value of parameter `id` in a saved state file.
+    static double savedValue (const juce::File& stateFile, const juce::String& id)
+    {
+        juce::MemoryBlock blob;
+        if (! stateFile.loadFileAsData (blob))
+            return std::nan ("");
+        const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        const auto child = tree.getChildWithProperty ("id", id);
+        return child.isValid() ? (double) child["value"] : std::nan ("");
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F (HostCommandTest, RendersTheDemoClipEndToEnd)
+{
+    const auto result = runHost ({ "render", folder.path ("clip.wav"), folder.path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto in = AudioFileSummary::of (folder.file ("clip.wav"));
+    const auto out = AudioFileSummary::of (folder.file ("out.wav"));
+    ASSERT_TRUE (out.readable);
+    EXPECT_EQ (out.sampleRate, in.sampleRate);
+    EXPECT_EQ (out.channels, in.channels);
+    EXPECT_EQ (out.length, in.length);
+    EXPECT_EQ (out.bitsPerSample, 24);
+    EXPECT_GT (out.peak, 0.001f) << "the plug-in's output is silent";
+    EXPECT_EQ (folder.fileNames(), juce::StringArray ({ "clip.wav", "out.wav" })) << "no temporary file is left";
+}
+
+struct FormatCase
+{
+    const char* description;
+    std::vector<std::string> clipOptions;
+    const char* outputName;
+    std::vector<std::string> renderOptions;
+    int channels;
+    int bitsPerSample;
+    bool floatingPoint;
+};
+
+void PrintTo (const FormatCase& testCase, std::ostream* out) { *out << testCase.description; }
+
+class HostFormatTest : public HostCommandTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P (HostFormatTest, WritesTheFormatThatTheOutputNames)
+{
+    const auto& format = GetParam();
+    auto clipArguments = std::vector<std::string> { ZENTRILE_DEMO_CLIP_PATH, folder.path ("in.wav"), "--seconds", "1" };
+    clipArguments.insert (clipArguments.end(), format.clipOptions.begin(), format.clipOptions.end());
+    ASSERT_EQ (runCommand (clipArguments).exitCode, 0);
+
+    auto arguments = std::vector<std::string> { "render", folder.path ("in.wav"), folder.path (format.outputName) };
+    arguments.insert (arguments.end(), format.renderOptions.begin(), format.renderOptions.end());
+    const auto result = runHost (arguments);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto out = AudioFileSummary::of (folder.file (format.outputName));
+    ASSERT_TRUE (out.readable);
+    EXPECT_EQ (out.channels, format.channels);
+    EXPECT_EQ (out.length, 48000);
+    EXPECT_EQ (out.bitsPerSample, format.bitsPerSample);
+    EXPECT_EQ (out.floatingPoint, format.floatingPoint);
+    EXPECT_GT (out.peak, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats, HostFormatTest,
+    ::testing::Values (FormatCase { "monoAiff", { "--mono" }, "out.aiff", {}, 1, 24, false },
+                       FormatCase { "stereoAif", {}, "out.aif", {}, 2, 24, false },
+                       FormatCase { "floatWav", {}, "out.wav", { "--float" }, 2, 32, true },
+                       FormatCase { "oddBlockSize", { "--mono" }, "out.wav", { "--block-size", "100" }, 1, 24, false },
+                       FormatCase { "singleSampleBlocks", { "--mono" }, "out.wav", { "--block-size=1" }, 1, 24, false }),
+    [] (const auto& testCase) { return std::string (testCase.param.description); });
+
+TEST_F (HostCommandTest, SetsParametersAndCarriesThemThroughSavedState)
+{
+    const auto first = runHost ({ "render", folder.path ("clip.wav"), folder.path ("a.wav"), "--set", "hpKnob=200",
+                                  "--set=boostKnob=2", "--save-state", folder.path ("a.state") });
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+    EXPECT_EQ (savedValue (folder.file ("a.state"), "hpKnob"), 200.0);
+    EXPECT_EQ (savedValue (folder.file ("a.state"), "boostKnob"), 2.0);
+    EXPECT_EQ (savedValue (folder.file ("a.state"), "lpKnob"), 20000.0);
+
+    const auto second = runHost ({ "render", folder.path ("clip.wav"), folder.path ("b.wav"), "--state",
+                                   folder.path ("a.state"), "--save-state", folder.path ("b.state") });
+    ASSERT_EQ (second.exitCode, 0) << second.err;
+    EXPECT_EQ (savedValue (folder.file ("b.state"), "hpKnob"), 200.0);
+    EXPECT_EQ (savedValue (folder.file ("b.state"), "boostKnob"), 2.0);
+}
+
+TEST_F (HostCommandTest, InfoListsTheTenParametersWithTheirHostIdentifiers)
+{
+    const auto result = runHost ({ "info" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto lines = juce::StringArray::fromLines (juce::String (result.out));
+    EXPECT_TRUE (lines[0].startsWith ("Zentrile by Brindlewick")) << result.out;
+    EXPECT_TRUE (juce::String (result.out).contains ("\"Input\"")) << result.out;
+    EXPECT_TRUE (juce::String (result.out).contains ("\"Output\"")) << result.out;
+
+    int listed = 0;
+    for (const auto& id : ExpectedParameters::ids)
+    {
+        for (const auto& line : lines)
+        {
+            auto tokens = juce::StringArray::fromTokens (line, false);
+            tokens.removeEmptyStrings();
+            if (tokens.size() < 3 || tokens[1] != juce::String (id))
+                continue;
+
+            ++listed;
+            EXPECT_EQ (tokens[0], juce::String (ExpectedParameters::hostIdentifier (id))) << line;
+            EXPECT_EQ (tokens[tokens.size() - 1], juce::String (id)) << "label: " << line;
+        }
+    }
+    EXPECT_EQ (listed, 10) << result.out;
+}
+
+//==============================================================================
+struct BadInput
+{
+    const char* description;
+    // IN is the demo clip, OUT the output in the scratch folder, DIR the
+    // folder itself; TEXT a text file, TINY an empty state file.
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo (const BadInput& testCase, std::ostream* out) { *out << testCase.description; }
+
+class HostErrorTest : public HostCommandTest, public ::testing::WithParamInterface<BadInput>
+{
+};
+
+TEST_P (HostErrorTest, FailsWithOneClearLineAndLeavesNoOutput)
+{
+    folder.file ("notes.txt").replaceWithText ("not audio");
+    folder.file ("fake.wav").replaceWithText ("not a wave file either");
+    folder.file ("empty.state").create();
+    folder.file ("existing.wav").replaceWithText ("keep me");
+    const auto before = folder.fileNames();
+
+    std::vector<std::string> arguments;
+    for (const auto& argument : GetParam().arguments)
+    {
+        auto text = juce::String (argument)
+                        .replace ("IN", folder.path ("clip.wav"))
+                        .replace ("OUT", folder.path ("out.wav"))
+                        .replace ("DIR", folder.path (""))
+                        .replace ("TEXT", folder.path ("notes.txt"))
+                        .replace ("FAKE", folder.path ("fake.wav"))
+                        .replace ("EMPTY", folder.path ("empty.state"))
+                        .replace ("KEEP", folder.path ("existing.wav"));
+        arguments.push_back (text.toStdString());
+    }
+
+    const auto result = runHost (arguments);
+
+    EXPECT_EQ (result.exitCode, GetParam().exitCode) << result.err;
+    ASSERT_EQ (result.errorLines().size(), 1u) << result.err;
+    EXPECT_NE (result.errorLines().front().find (GetParam().message), std::string::npos) << result.err;
+    EXPECT_EQ (folder.fileNames(), before) << "no output and no temporary file";
+    EXPECT_EQ (folder.file ("existing.wav").loadFileAsString(), "keep me");
+}
+
+const std::string allIds = "valid IDs: outputKnob, driveKnob, intrimKnob, outtrimKnob, drymixKnob, lpKnob, hpKnob, "
+                           "modelKnob, boostKnob, linkOnOfFButton";
+
+INSTANTIATE_TEST_SUITE_P (
+    Inputs, HostErrorTest,
+    ::testing::Values (
+        BadInput { "missingInput", { "render", "DIR/none.wav", "OUT" }, 1, "input file not found" },
+        BadInput { "inputIsAFolder", { "render", "DIR", "OUT" }, 1, "input is a folder" },
+        BadInput { "unsupportedInputFormat", { "render", "TEXT", "OUT" }, 1, "unsupported input format" },
+        BadInput { "corruptWav", { "render", "FAKE", "OUT" }, 1, "not a valid WAV or AIFF file" },
+        BadInput { "unsupportedOutputFormat", { "render", "IN", "DIR/out.mp3" }, 2, "unsupported output format" },
+        BadInput { "floatAiff", { "render", "IN", "DIR/out.aiff", "--float" }, 2, "float samples need a .wav" },
+        BadInput { "outputFolderMissing", { "render", "IN", "DIR/none/out.wav" }, 1, "output folder does not exist" },
+        BadInput { "outputIsInput", { "render", "IN", "IN" }, 2, "OUT must differ from IN" },
+        BadInput { "unknownParameter", { "render", "IN", "OUT", "--set", "gainKnob=1" }, 2,
+                   "unknown parameter ID 'gainKnob'" },
+        BadInput { "unknownParameterListsValidIds", { "render", "IN", "KEEP", "--set", "HPKNOB=1" }, 2, allIds.c_str() },
+        BadInput { "valueNotANumber", { "render", "IN", "OUT", "--set", "hpKnob=loud" }, 2, "is not a number: 'loud'" },
+        BadInput { "valueWithTrailingText", { "render", "IN", "OUT", "--set", "hpKnob=200Hz" }, 2, "is not a number" },
+        BadInput { "valueOutOfRange", { "render", "IN", "KEEP", "--set", "boostKnob=7" }, 2, "out of range" },
+        BadInput { "assignmentWithoutValue", { "render", "IN", "OUT", "--set", "hpKnob" }, 2, "--set expects ID=VALUE" },
+        BadInput { "missingStateFile", { "render", "IN", "OUT", "--state", "DIR/none.state" }, 1, "state file not found" },
+        BadInput { "emptyStateFile", { "render", "IN", "OUT", "--state", "EMPTY" }, 1, "state file is empty" },
+        BadInput { "badBlockSize", { "render", "IN", "OUT", "--block-size", "0" }, 2, "--block-size must be" },
+        BadInput { "blockSizeNotANumber", { "render", "IN", "OUT", "--block-size", "big" }, 2, "--block-size must be" },
+        BadInput { "unknownOption", { "render", "IN", "OUT", "--volume", "3" }, 2, "unknown option --volume" },
+        BadInput { "optionWithoutValue", { "render", "IN", "OUT", "--set" }, 2, "option --set needs a value" },
+        BadInput { "optionForAnotherCommand", { "info", "--set", "hpKnob=1" }, 2, "does not apply to 'info'" },
+        BadInput { "missingOutputArgument", { "render", "IN" }, 2, "render expects IN and OUT" },
+        BadInput { "noCommand", {}, 2, "no command given" },
+        BadInput { "unknownCommand", { "play", "IN" }, 2, "unknown command 'play'" },
+        BadInput { "missingLibrary", { "info", "--library", "DIR/libNone.so" }, 1, "plug-in library not found" },
+        BadInput { "notALibrary", { "render", "IN", "OUT", "--library", "TEXT" }, 1, "cannot load plug-in library" }),
+    [] (const auto& testCase) { return std::string (testCase.param.description); });
+} // namespace
