@@ -3,6 +3,7 @@
 
 #include "tests/platform/ExpectedParameters.h"
 #include "tests/platform/StandInLibrary.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -228,6 +229,33 @@ TEST (StandInLibrary, RenderFollowsTheLifecycleAndTheBusRule)
 
     instance->uninitialise (instance.get());
     EXPECT_EQ (renderNoise (*instance, 2).status, ZentrileAUStatusUninitialised);
+}
+
+TEST (StandInLibrary, SteadyRenderingAllocatesNothing)
+{
+    PluginInstanceHandle instance;
+    {
+        // The counter sees the library's allocations too: it replaces the
+        // process's operator new, which the library's code calls as well.
+        AllocationCounter::Scope creation;
+        instance = create();
+        ASSERT_GT (creation.allocations(), 0);
+    }
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->initialise (instance.get(), 48000.0, blockSize, 2), ZentrileAUStatusOk);
+    ASSERT_EQ (renderNoise (*instance, 2).status, ZentrileAUStatusOk); // the first block loads a model
+
+    std::vector<std::vector<float>> audio (2, std::vector<float> (blockSize, 0.1f));
+    float* channels[] { audio[0].data(), audio[1].data() };
+
+    const AllocationCounter::Scope steady;
+    for (uint32_t frames = 1; frames <= blockSize; ++frames)
+        ASSERT_EQ (instance->render (instance.get(), channels, channels, frames), ZentrileAUStatusOk);
+    instance->setBypass (instance.get(), 1);
+    for (uint32_t frames = 1; frames <= blockSize; frames += 17)
+        ASSERT_EQ (instance->render (instance.get(), channels, channels, frames), ZentrileAUStatusOk);
+
+    EXPECT_EQ (steady.allocations(), 0);
 }
 
 TEST (StandInLibrary, DisposingTheInstanceDeletesItsProcessor)

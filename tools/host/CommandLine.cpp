@@ -6,13 +6,13 @@
 
 namespace
 {
-struct OptionSpec
+struct KnownOption
 {
     const char* name;
     bool takesValue;
 };
 
-constexpr OptionSpec knownOptions[] {
+constexpr KnownOption knownOptions[] {
     { "--library", true },
     { "--set", true },
     { "--state", true },
@@ -22,7 +22,7 @@ constexpr OptionSpec knownOptions[] {
     { "--help", false },
 };
 
-const OptionSpec* findOption (const std::string& name)
+const KnownOption* findOption (const std::string& name)
 {
     for (const auto& option : knownOptions)
         if (name == option.name)
@@ -63,13 +63,13 @@ CommandLine::CommandLine (int argc, const char* const* argv)
 
         const auto equals = argument.find ('=');
         const auto name = argument.substr (0, equals);
-        const auto* spec = findOption (name);
+        const auto* known = findOption (name);
 
-        if (spec == nullptr)
+        if (known == nullptr)
             throw HostError::usage ("unknown option " + name + " (see zentrile-host --help)");
 
         std::string value;
-        if (spec->takesValue)
+        if (known->takesValue)
         {
             if (equals != std::string::npos)
                 value = argument.substr (equals + 1);

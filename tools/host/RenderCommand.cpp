@@ -16,9 +16,12 @@ constexpr int defaultBlockSize = 512;
 constexpr int largestBlockSize = 1 << 16;
 
 // The plug-in copies parameter values into its saved state from a timer
-// that runs at least every 500 ms; waiting a little longer than that after
-// the last --set makes sure --save-state sees the new values.
-constexpr auto stateSettleTime = std::chrono::milliseconds (600);
+// that runs at least every 500 ms, so a state saved right after --set can
+// still hold the old values. --save-state waits until the state has changed,
+// or at most this long after the last --set (values equal to the old ones
+// change nothing).
+constexpr auto stateSettleTime = std::chrono::milliseconds (1500);
+constexpr auto statePollInterval = std::chrono::milliseconds (20);
 
 std::string pathOf (const juce::File& file)
 {
@@ -59,18 +62,35 @@ void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
         throw HostError::failure ("the plug-in refused the state in " + pathOf (file));
 }
 
-void saveStateFile (ZentrileAUInstance& instance, const juce::File& file)
+MemoryStateDictionary::Bytes saveState (ZentrileAUInstance& instance)
 {
     MemoryStateDictionary dictionary;
     if (instance.saveState (&instance, dictionary.get()) != ZentrileAUStatusOk)
         throw HostError::failure ("the plug-in could not save its state");
 
     const auto found = dictionary.entries.find (ZENTRILE_AU_STATE_KEY);
-    if (found == dictionary.entries.end())
+    return found != dictionary.entries.end() ? found->second : MemoryStateDictionary::Bytes {};
+}
+
+MemoryStateDictionary::Bytes saveSettledState (ZentrileAUInstance& instance, const MemoryStateDictionary::Bytes& stale,
+                                               std::chrono::steady_clock::time_point lastChange)
+{
+    auto blob = saveState (instance);
+    while (blob == stale && std::chrono::steady_clock::now() < lastChange + stateSettleTime)
+    {
+        std::this_thread::sleep_for (statePollInterval);
+        blob = saveState (instance);
+    }
+    return blob;
+}
+
+void writeStateFile (const MemoryStateDictionary::Bytes& blob, const juce::File& file)
+{
+    if (blob.empty())
         throw HostError::failure ("the plug-in saved no state");
 
     juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithData (found->second.data(), found->second.size())
+    if (! temporary.getFile().replaceWithData (blob.data(), blob.size())
         || ! temporary.overwriteTargetFileWithTemporary())
         throw HostError::failure ("cannot write state file: " + pathOf (file));
 }
@@ -146,6 +166,9 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
         restoreStateFile (*instance, resolve (commandLine.getValue ("--state")));
 
     const auto assignments = commandLine.getValues ("--set");
+    const auto savesState = commandLine.hasOption ("--save-state");
+    const auto stateBeforeChanges = savesState && ! assignments.empty() ? saveState (*instance)
+                                                                        : MemoryStateDictionary::Bytes {};
     for (const auto& assignment : assignments)
         parameters.assign (assignment);
     const auto lastChange = std::chrono::steady_clock::now();
@@ -154,11 +177,11 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
     const auto result = renderAudio (*instance, *reader, writer, blockSize);
     writer.commit();
 
-    if (commandLine.hasOption ("--save-state"))
+    if (savesState)
     {
-        if (! assignments.empty())
-            std::this_thread::sleep_until (lastChange + stateSettleTime);
-        saveStateFile (*instance, resolve (commandLine.getValue ("--save-state")));
+        const auto blob = assignments.empty() ? saveState (*instance)
+                                              : saveSettledState (*instance, stateBeforeChanges, lastChange);
+        writeStateFile (blob, resolve (commandLine.getValue ("--save-state")));
     }
 
     out << "Wrote " << pathOf (output) << ": " << result.samples << " samples, "
