@@ -19,11 +19,19 @@ ExportedInstance::ExportedInstance()
     runtime.callAndWait ([this]
     {
         // Exactly one processor per instance, made by the plug-in's own
-        // creation function and told which kind of wrapper hosts it.
-        if (auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_AudioUnit))
+        // creation function and told which kind of wrapper hosts it. Nothing
+        // may throw past the C interface: a failure leaves no instance.
+        try
         {
-            name = processor->getName().toStdString();
-            instance = std::make_unique<PluginInstance> (std::move (processor));
+            if (auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_AudioUnit))
+            {
+                name = processor->getName().toStdString();
+                instance = std::make_unique<PluginInstance> (std::move (processor));
+            }
+        }
+        catch (...)
+        {
+            instance.reset();
         }
     });
 
