@@ -63,10 +63,10 @@ Matrix read_matrix(json& document, const char* tensor, std::size_t rows, std::si
     require(! matrix.empty() && ! matrix.front().empty(), tensor, "is an empty matrix");
     for (const Vector& row : matrix)
         require(row.size() == matrix.front().size(), tensor, "is ragged: its rows differ in length");
-    require(matrix.size() >= rows, tensor,
-            "has " + std::to_string(matrix.size()) + " rows, needs " + std::to_string(rows));
     require(matrix.front().size() >= columns, tensor,
             "has " + std::to_string(matrix.front().size()) + " columns, needs " + std::to_string(columns));
+    require(matrix.size() >= rows, tensor,
+            "has " + std::to_string(matrix.size()) + " rows, needs " + std::to_string(rows));
     return matrix;
 }
 

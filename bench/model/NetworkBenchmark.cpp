@@ -1,0 +1,104 @@
+// ns per sample of RT_LSTM::process (plain model) on every kernel path this
+// processor supports, and of the scalar yardstick, over blocks of 64, 256 and
+// 1024 samples. Counters: per_sample (seconds per sample) and rtf, the share
+// of one core that one stereo instance at 48 kHz needs.
+
+#include "ScalarYardstick.h"
+
+#include "model/RT_LSTM.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string model_path = std::string(ZENTRILE_NETWORK_FIXTURES) + "/plain_model.json";
+
+std::vector<float> signal(std::size_t n)
+{
+    std::vector<float> samples(n);
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] = 0.7f * std::sin(0.0144f * static_cast<float>(i)) + 0.2f * std::sin(0.31f * static_cast<float>(i));
+    return samples;
+}
+
+void set_counters(benchmark::State& state)
+{
+    const auto samples = static_cast<double>(state.iterations() * state.range(0));
+    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Two channels at 48 kHz: 96000 samples per second of audio.
+    state.counters["rtf"] = benchmark::Counter(samples / 96000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void network(benchmark::State& state, SimdPath path)
+{
+    if (! simd_path_supported(path))
+    {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    auto lstm = std::make_unique<RT_LSTM>();
+    lstm->load_json(model_path.c_str());
+    lstm->set_simd_path(path);
+    const auto n = static_cast<int>(state.range(0));
+    const std::vector<float> in = signal(static_cast<std::size_t>(n));
+    std::vector<float> out(in.size());
+    for (auto _ : state)
+    {
+        lstm->process(in.data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state);
+}
+
+ScalarYardstick make_yardstick()
+{
+    std::ifstream stream(model_path);
+    nlohmann::json model;
+    stream >> model;
+    const auto& t = model.at("state_dict");
+    const auto ih = t.at("rec.weight_ih_l0").get<std::vector<std::vector<float>>>();
+    const auto bih = t.at("rec.bias_ih_l0").get<std::vector<float>>();
+    const auto bhh = t.at("rec.bias_hh_l0").get<std::vector<float>>();
+    std::vector<float> input_weights, bias;
+    for (std::size_t r = 0; r < 160; ++r)
+    {
+        input_weights.push_back(ih[r][0]);
+        bias.push_back(bih[r] + bhh[r]);
+    }
+    return ScalarYardstick(input_weights, t.at("rec.weight_hh_l0").get<std::vector<std::vector<float>>>(), bias,
+                           t.at("lin.weight").at(0).get<std::vector<float>>(), t.at("lin.bias").at(0).get<float>());
+}
+
+void yardstick(benchmark::State& state)
+{
+    ScalarYardstick plain = make_yardstick();
+    const auto n = static_cast<int>(state.range(0));
+    const std::vector<float> in = signal(static_cast<std::size_t>(n));
+    std::vector<float> out(in.size());
+    for (auto _ : state)
+    {
+        plain.process(in.data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state);
+}
+
+const bool registered = [] {
+    for (const SimdPath path : all_simd_paths)
+        benchmark::RegisterBenchmark((std::string("RT_LSTM/") + simd_path_name(path)).c_str(), network, path)
+            ->Arg(64)
+            ->Arg(256)
+            ->Arg(1024);
+    benchmark::RegisterBenchmark("RT_LSTM/yardstick", yardstick)->Arg(64)->Arg(256)->Arg(1024);
+    return true;
+}();
+} // namespace
