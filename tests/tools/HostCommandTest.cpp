@@ -103,6 +103,34 @@ INSTANTIATE_TEST_SUITE_P (
                        FormatCase { "singleSampleBlocks", { "--mono" }, "out.wav", { "--block-size=1" }, 1, 24, false }),
     [] (const auto& testCase) { return std::string (testCase.param.description); });
 
+TEST_F (HostCommandTest, RendersAtTheInputsOwnSampleRate)
+{
+    for (const auto rate : { 22050.0, 44100.0, 96000.0 })
+    {
+        // A mono AIFF sine at `rate`, written here rather than by the clip tool.
+        const auto input = folder.file ("sine" + juce::String ((int) rate) + ".aiff");
+        const auto length = (int) rate / 2;
+        juce::AudioBuffer<float> sine (1, length);
+        for (int i = 0; i < length; ++i)
+            sine.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float) i / (float) rate));
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (
+                input.createOutputStream().release(), rate, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sine, 0, length));
+        }
+
+        const auto output = input.withFileExtension ("wav");
+        const auto result = runHost ({ "render", input.getFullPathName().toStdString(), output.getFullPathName().toStdString() });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+
+        const auto out = AudioFileSummary::of (output);
+        EXPECT_EQ (out.sampleRate, rate);
+        EXPECT_EQ (out.channels, 1);
+        EXPECT_EQ (out.length, length);
+    }
+}
+
 TEST_F (HostCommandTest, SetsParametersAndCarriesThemThroughSavedState)
 {
     const auto first = runHost ({ "render", folder.path ("clip.wav"), folder.path ("a.wav"), "--set", "hpKnob=200",

@@ -25,7 +25,8 @@ constexpr const char* usage =
     "      --float             write 32-bit float samples (WAV only)\n"
     "  Common option:\n"
     "      --library PATH      the plug-in library (default: libZentrileAU.so beside\n"
-    "                          this program)\n";
+    "                          this program)\n"
+    "Exit status: 0 on success, 1 when a file or the plug-in fails, 2 on bad usage.\n";
 
 int runInfoCommand (const CommandLine& commandLine)
 {
