@@ -8,15 +8,14 @@
 //
 // V provides: reg, mask, width, gates_per_pass (gates per pass of the
 // recurrent product), own_gate_sums (true when V computes all gate sums
-// itself in V::gate_sums), tail_ops (the operations for
-// the last units of a row when width does not divide 40; V itself otherwise)
-// and narrow (a broadcast vector as a tail_ops vector), load/store (unaligned),
-// set1, zero, add, sub, mul, div, neg, abs,
-// or_sign, madd (a * b + c, fused or not), lt/ge/le, blend(m, if_true,
-// if_false), any, all, hsum, min/max (returning the second operand when
-// either is NaN), round (nearest integer of a value, ties to even, as a
-// float), scale(e, k) (e * 2^k for e in [0.7, 1.5] and an integer k in
-// [-126, 128], with +inf for k = 128) and nmadd (c - a * b, fused or not).
+// itself, in V::gate_sums, as it must when its width does not divide 40),
+// tail_ops (the operations for the last values of a row when the width does
+// not divide 40; V itself otherwise), load/store (unaligned), set1, zero, add,
+// sub, mul, div, neg, abs, or_sign, madd (a * b + c, fused or not), nmadd
+// (c - a * b, fused or not), lt/ge/le, blend(m, if_true, if_false), any, all,
+// hsum, min/max (returning the second operand when either is NaN), round
+// (nearest integer, ties to even, as a float) and scale(e, k) (e * 2^k for e
+// in [0.7, 1.5] and an integer k in [-126, 127]).
 
 #include "model/LSTMKernels.h"
 
@@ -57,10 +56,9 @@ struct LSTMKernelBody
     using mask = typename V::mask;
     static constexpr int width = V::width;
 
-    // A row of 40 units is split into full vectors and, when the width does
+    // A row of 40 values is split into full vectors and, when the width does
     // not divide 40, a last group handled by V::tail_ops, whose width must be
     // the remainder.
-    using tail = LSTMKernelBody<typename V::tail_ops>;
     static constexpr int groups = lstm_hidden_size / width;
     static constexpr int tail_start = groups * width;
     static constexpr bool has_tail = tail_start < lstm_hidden_size;
@@ -130,8 +128,8 @@ struct LSTMKernelBody
     LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& m, const float* x, int first,
                                                     float (&sums)[lstm_gate_count][lstm_hidden_size]) noexcept
     {
+        static_assert(! has_tail, "a path whose width does not divide 40 computes its own gate sums");
         reg acc[static_cast<std::size_t>(gates_per_pass)][static_cast<std::size_t>(groups)];
-        typename V::tail_ops::reg tail_acc[static_cast<std::size_t>(gates_per_pass)];
 
 #pragma GCC unroll 16
         for (int g = 0; g < gates_per_pass; ++g)
@@ -145,14 +143,6 @@ struct LSTMKernelBody
                     a = V::madd(V::load(&m.input_weights[gate][k][q * width]), V::set1(x[k]), a);
                 acc[g][q] = a;
             }
-            if constexpr (has_tail)
-            {
-                using T = typename V::tail_ops;
-                typename T::reg a = T::load(&m.gate_bias[gate][tail_start]);
-                for (std::size_t k = 0; k < N; ++k)
-                    a = T::madd(T::load(&m.input_weights[gate][k][tail_start]), T::set1(x[k]), a);
-                tail_acc[g] = a;
-            }
         }
 
         for (int k = 0; k < lstm_hidden_size; ++k)
@@ -160,27 +150,16 @@ struct LSTMKernelBody
             const reg h = V::set1(m.hidden_state[k]);
 #pragma GCC unroll 16
             for (int g = 0; g < gates_per_pass; ++g)
-            {
 #pragma GCC unroll 16
                 for (int q = 0; q < groups; ++q)
                     acc[g][q] = V::madd(V::load(&m.recurrent_weights[first + g][k][q * width]), h, acc[g][q]);
-                if constexpr (has_tail)
-                {
-                    using T = typename V::tail_ops;
-                    tail_acc[g] = T::madd(T::load(&m.recurrent_weights[first + g][k][tail_start]), V::narrow(h), tail_acc[g]);
-                }
-            }
         }
 
 #pragma GCC unroll 16
         for (int g = 0; g < gates_per_pass; ++g)
-        {
 #pragma GCC unroll 16
             for (int q = 0; q < groups; ++q)
                 V::store(&sums[first + g][q * width], acc[g][q]);
-            if constexpr (has_tail)
-                V::tail_ops::store(&sums[first + g][tail_start], tail_acc[g]);
-        }
     }
 
     // Applies `function` to count values in place: whole vectors, then a last
@@ -197,7 +176,8 @@ struct LSTMKernelBody
                 V::tail_ops::store(values + j, tail_function(V::tail_ops::load(values + j)));
     }
 
-    // New cell state and tanh of it for units j .. j + width - 1.
+    // New cell state for units j .. j + width - 1 (the gates already hold
+    // their activations).
     template <class Ops, std::size_t N>
     LSTM_KERNEL_TARGET static inline void update_cell(LSTMModel<N>& m, float (&sums)[lstm_gate_count][lstm_hidden_size],
                                                       int j) noexcept
@@ -230,6 +210,8 @@ struct LSTMKernelBody
 
         using T = typename V::tail_ops;
         using TB = LSTMKernelBody<T>;
+        // Forget, input and output gate are the first three rows: 120
+        // contiguous values.
         map<sigmoid, TB::sigmoid>(&sums[gate_forget][0], 3 * lstm_hidden_size);
         map<tanh, TB::tanh>(&sums[gate_candidate][0], lstm_hidden_size);
 

@@ -30,7 +30,6 @@ struct Avx512Ops
 
     LSTM_KERNEL_TARGET static __m512 load(const float* p) noexcept { return _mm512_loadu_ps(p); }
     LSTM_KERNEL_TARGET static void store(float* p, __m512 v) noexcept { _mm512_storeu_ps(p, v); }
-    LSTM_KERNEL_TARGET static __m256 narrow(__m512 v) noexcept { return _mm512_castps512_ps256(v); }
     LSTM_KERNEL_TARGET static __m512 set1(float v) noexcept { return _mm512_set1_ps(v); }
     LSTM_KERNEL_TARGET static __m512 zero() noexcept { return _mm512_setzero_ps(); }
     LSTM_KERNEL_TARGET static __m512 add(__m512 a, __m512 b) noexcept { return _mm512_add_ps(a, b); }
@@ -69,8 +68,7 @@ struct Avx512Ops
     }
     LSTM_KERNEL_TARGET static __m512 min(__m512 a, __m512 b) noexcept { return _mm512_min_ps(a, b); }
     LSTM_KERNEL_TARGET static __m512 max(__m512 a, __m512 b) noexcept { return _mm512_max_ps(a, b); }
-    // e * 2^k in one instruction (k = 128 gives a finite value, which exp()
-    // replaces by +inf).
+    // e * 2^k in one instruction.
     LSTM_KERNEL_TARGET static __m512 scale(__m512 e, __m512 k) noexcept { return _mm512_scalef_ps(e, k); }
 
     // All gate sums. Rows k and k + 1 of a gate are 80 contiguous floats, five
