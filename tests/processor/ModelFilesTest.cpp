@@ -109,6 +109,17 @@ TEST_F (ModelFiles, ProcessorsOnManyThreadsKeepTheCountRight)
 // embedded model all the same.
 enum class Damage { directoryInTheWay, deletedAfterStart, corruptedAfterStart };
 
+std::string damageName (const ::testing::TestParamInfo<Damage>& damage)
+{
+    switch (damage.param)
+    {
+        case Damage::directoryInTheWay: return "DirectoryInTheWay";
+        case Damage::deletedAfterStart: return "DeletedAfterStart";
+        case Damage::corruptedAfterStart: return "CorruptedAfterStart";
+    }
+    return {};
+}
+
 class ModelFileDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P (ModelFileDamage, ThePositionPlaysItsEmbeddedModel)
@@ -124,7 +135,9 @@ TEST_P (ModelFileDamage, ThePositionPlaysItsEmbeddedModel)
     }
 
     if (GetParam() == Damage::directoryInTheWay)
+    {
         ASSERT_TRUE (modelFile (position).createDirectory());
+    }
 
     {
         ChainHarness damaged;
@@ -141,11 +154,14 @@ TEST_P (ModelFileDamage, ThePositionPlaysItsEmbeddedModel)
     }
 
     if (GetParam() == Damage::directoryInTheWay)
+    {
         EXPECT_TRUE (modelFile (position).isDirectory());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Damages, ModelFileDamage,
-                          ::testing::Values (Damage::directoryInTheWay, Damage::deletedAfterStart, Damage::corruptedAfterStart));
+                          ::testing::Values (Damage::directoryInTheWay, Damage::deletedAfterStart, Damage::corruptedAfterStart),
+                          damageName);
 
 TEST (ModelLoad, AModelThatCannotBeLoadedAnywhereKeepsTheNetworksAndResumes)
 {

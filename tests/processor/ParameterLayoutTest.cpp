@@ -57,7 +57,7 @@ TEST_P (ParameterLayout, FloatParameterMatchesItsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, ParameterLayout, ::testing::Range (0, 9),
-                          [] (const auto& info) { return std::string (rows[info.param].id); });
+                          [] (const auto& param) { return std::string (rows[param.param].id); });
 
 TEST (ParameterLayoutLink, IsAnOnByDefaultBoolLabelledWithItsId)
 {

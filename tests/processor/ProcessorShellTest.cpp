@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -57,6 +55,8 @@ struct LayoutCase
     bool supported;
 };
 
+void PrintTo (const LayoutCase& layoutCase, std::ostream* stream) { *stream << layoutCase.name; }
+
 class BusLayoutRule : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P (BusLayoutRule, AcceptsOnlyEqualMonoOrStereoMainBuses)
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P (
         LayoutCase { "SurroundSurround", { Set::create5point1() }, { Set::create5point1() }, false },
         LayoutCase { "DiscreteDiscrete", { Set::discreteChannels (2) }, { Set::discreteChannels (2) }, false },
         LayoutCase { "DiscreteOneOne", { Set::discreteChannels (1) }, { Set::discreteChannels (1) }, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (ProcessorShell, RefusedLayoutKeepsTheCurrentOne)
 {

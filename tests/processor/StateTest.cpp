@@ -177,6 +177,8 @@ struct SnapCase
     float expected;
 };
 
+void PrintTo (const SnapCase& snapCase, std::ostream* stream) { *stream << snapCase.id << " = " << snapCase.stored; }
+
 class StateValueSnapping : public ::testing::TestWithParam<SnapCase> {};
 
 TEST_P (StateValueSnapping, ValuesAreClampedAndSnappedToTheRange)
