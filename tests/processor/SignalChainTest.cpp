@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -68,7 +69,7 @@ class DryThreshold : public ::testing::TestWithParam<int> {};
 TEST_P (DryThreshold, DryPathIsSilentUpToTheCompensationAndAtItsOwnLevelAbove)
 {
     const int boost = GetParam();
-    const float threshold = -100.0f + (float) (19 - (boost == 0 ? 0 : boost == 1 ? 3 : boost == 2 ? 5 : boost == 3 ? 7 : 9));
+    const float threshold = std::array<float, 5> { -81.0f, -84.0f, -86.0f, -88.0f, -90.0f }[(size_t) boost];
     const auto input = testSignal (2, 4096);
 
     DryOnly atThreshold;
