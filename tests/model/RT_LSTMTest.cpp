@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -294,7 +295,10 @@ TEST_P(ResetStateTest, ClearsOnlyTheNetworkThatInputSizeSelects)
 
 INSTANTIATE_TEST_SUITE_P(InputSizes, ResetStateTest,
                          ::testing::Values(ResetCase { 1, true }, ResetCase { 2, false }, ResetCase { 0, false },
-                                           ResetCase { 3, false }));
+                                           ResetCase { 3, false }),
+                         [](const ::testing::TestParamInfo<ResetCase>& case_info) {
+                             return "InputSize" + std::to_string(case_info.param.input_size);
+                         });
 
 TEST(RT_LSTM, ProcessingAllocatesNothing)
 {
