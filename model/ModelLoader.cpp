@@ -38,12 +38,16 @@ json& at(json& document, const char* pointer)
 int read_input_size(json& document)
 {
     const json& value = at(document, "/model_data/input_size");
-    const bool fits = value.is_number_integer()
-                          ? value.get<std::int64_t>() >= std::numeric_limits<int>::min()
-                                && value.get<std::int64_t>() <= std::numeric_limits<int>::max()
-                      : value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::numeric_limits<int>::max()
-                      : value.is_number_float()    ? value.get<double>() > -2147483649.0 && value.get<double>() < 2147483648.0
-                                                   : true;
+    // Booleans and non-numbers are left to get<int>(), which converts or
+    // rejects them.
+    bool fits = true;
+    if (value.is_number_unsigned())
+        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    else if (value.is_number_integer())
+        fits = value.get<std::int64_t>() >= std::numeric_limits<int>::min()
+               && value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    else if (value.is_number_float())
+        fits = value.get<double>() > -2147483649.0 && value.get<double>() < 2147483648.0;
     if (! fits)
         throw ModelFormatError("model file: \"input_size\" " + value.dump() + " does not fit an int");
     return value.get<int>();

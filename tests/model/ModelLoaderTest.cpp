@@ -244,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase { "input_size_array.json", Failure::type_error, 302, "type must be number, but is array" },
         FailureCase { "input_size_object.json", Failure::type_error, 302, "type must be number, but is object" },
         FailureCase { "input_size_too_large.json", Failure::format, 0, "does not fit an int" },
+        FailureCase { "input_size_too_large_integer.json", Failure::format, 0, "does not fit an int" },
         FailureCase { "model_data_number.json", Failure::out_of_range, 404, "unresolved reference token" },
         FailureCase { "model_data_array.json", Failure::parse_error, 109, "is not a number" },
         FailureCase { "state_dict_number.json", Failure::out_of_range, 404, "unresolved reference token" },
