@@ -77,6 +77,26 @@ struct LSTMKernelBody
         // k * ln2_high is exact, so a fused form of x - k * ln2_high gives the
         // same value as the separate one.
         const reg r = V::add(V::nmadd(k, V::set1(ln2_high), xc), V::mul(k, V::set1(ln2_low)));
+        return V::blend(V::ge(x, V::set1(exp_limit)), V::set1(std::numeric_limits<float>::infinity()), exp_reduced(r, k));
+    }
+
+    // exp(-a), the same value bit for bit, without negating a first: with
+    // c = min(-exp_floor, a), -c is the raised argument, -c * log2_e rounds
+    // to the negative of c * log2_e, and -c - k * ln2_high to the negative of
+    // c + k * ln2_high.
+    LSTM_KERNEL_TARGET static inline reg exp_of_negative(reg a) noexcept
+    {
+        using namespace activation;
+        const reg c = V::min(V::set1(-exp_floor), a);
+        const reg k = V::round(V::mul(c, V::set1(-log2_e)));
+        const reg r = V::sub(V::mul(k, V::set1(ln2_low)), V::madd(k, V::set1(ln2_high), c));
+        return V::blend(V::le(a, V::set1(-exp_limit)), V::set1(std::numeric_limits<float>::infinity()), exp_reduced(r, k));
+    }
+
+    // 2^k * e^r for the reduced argument r.
+    LSTM_KERNEL_TARGET static inline reg exp_reduced(reg r, reg k) noexcept
+    {
+        using namespace activation;
         // Horner steps of the polynomial may be fused where the path has fused
         // multiply-add.
         reg p = V::set1(exp_p4);
@@ -85,13 +105,13 @@ struct LSTMKernelBody
         p = V::madd(r, p, V::set1(exp_p1));
         p = V::madd(r, p, V::set1(exp_p0));
         const reg e = V::add(V::set1(1.0f), V::madd(V::mul(r, r), p, r));
-        return V::blend(V::ge(x, V::set1(exp_limit)), V::set1(std::numeric_limits<float>::infinity()), V::scale(e, k));
+        return V::scale(e, k);
     }
 
     LSTM_KERNEL_TARGET static inline reg sigmoid(reg a) noexcept
     {
         const reg one = V::set1(1.0f);
-        return V::div(one, V::add(one, exp(V::neg(a))));
+        return V::div(one, V::add(one, exp_of_negative(a)));
     }
 
     // The polynomial below 0.625 and 1 - 2 / (e^2t + 1) from there on, with
