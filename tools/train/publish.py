@@ -62,6 +62,22 @@ def measure(work_dir, resources_dir, index, ck, riff):
     }
 
 
+def markdown_table(rows):
+    lines = ["| position (index, file) | voice | validation ESR (raw) | best epoch / epochs run"
+             " | training time | loudness: strum (riff) | polarity | largest weight |",
+             "|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        lines.append(
+            f"| {r['index'] + 1} ({r['index']}, {r['file']}) | {r['setting']}"
+            f" | {100 * r['val_esr']:.2f} % ({100 * r['val_esr_raw']:.2f} %)"
+            f" | {r['best_epoch']} / {r['epochs_run']}"
+            f" | {r['train_minutes']:.0f} min, {r['threads']} thread(s)"
+            f" | {r['fixture_loudness_db']:+.2f} dB ({r['riff_loudness_model_db']:+.2f} dB)"
+            f" | {'inverted' if r['model_polarity'] < 0 else 'normal'}"
+            f" | {r['max_abs_weight']:.0f} |")
+    return "\n".join(lines) + "\n"
+
+
 def main(work_dir, repo, threads=1):
     torch.set_num_threads(threads)
     resources_dir = os.path.join(repo, "resources")
@@ -81,16 +97,19 @@ def main(work_dir, repo, threads=1):
         r["fixture_polarity"] = f["polarity"]
     with open(os.path.join(work_dir, "report.json"), "w") as f:
         json.dump(rows, f, indent=1)
-    print("model       setting               val ESR  (raw)    riff loud. model/circuit  polarity"
-          "  epochs  minutes  max|w|")
+    print("model      setting              val ESR (no 35 Hz HP)  loudness strum / riff (circuit)"
+          "   polarity  best/run epochs  minutes  max|w|")
     for r in rows:
-        print(f"{r['file']:<11} {r['setting']:<21} {100 * r['val_esr']:6.3f} % ({100 * r['val_esr_raw']:.3f} %)"
-              f"  {r['riff_loudness_model_db']:+6.2f} / {r['riff_loudness_circuit_db']:+6.2f} dB"
-              f"   {r['model_polarity']:+d}      {r['best_epoch']}/{r['epochs_run']}"
-              f"   {r['train_minutes']:6.1f}   {r['max_abs_weight']:.1f}")
+        print(f"{r['file']:<10} {r['setting']:<20} {100 * r['val_esr']:6.3f} % ({100 * r['val_esr_raw']:6.3f} %)"
+              f"   {r['fixture_loudness_db']:+6.2f} / {r['riff_loudness_model_db']:+6.2f}"
+              f" ({r['riff_loudness_circuit_db']:+6.2f}) dB"
+              f"   {r['model_polarity']:+d}        {r['best_epoch']}/{r['epochs_run']}"
+              f"   {r['train_minutes']:7.1f}  {r['max_abs_weight']:.1f}")
+    with open(os.path.join(work_dir, "report.md"), "w") as f:
+        f.write(markdown_table(rows))
     if rows:
-        levels = [r["riff_loudness_model_db"] for r in rows]
-        print(f"loudness spread over the models: {max(levels) - min(levels):.2f} dB")
+        levels = [r["fixture_loudness_db"] for r in rows]
+        print(f"loudness spread on the reference strum: {max(levels) - min(levels):.2f} dB")
 
 
 if __name__ == "__main__":
