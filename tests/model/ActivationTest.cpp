@@ -1,4 +1,5 @@
 #include "ActivationReference.h"
+#include "PlainActivations.h"
 
 #include "model/LSTMKernels.h"
 
@@ -149,17 +150,23 @@ TEST_P(ActivationPathTest, MeetsTheAccuracyBoundsOverADenseSweep)
 
     const std::vector<float> s = sigmoid(in);
     const std::vector<float> t = tanh(in);
+    // Paths without fused multiply-add evaluate exactly the plain arithmetic.
+    const bool unfused = GetParam() == SimdPath::scalar || GetParam() == SimdPath::sse2;
     int failures = 0;
     for (std::size_t i = 0; i < in.size() && failures < 10; ++i)
     {
         const float expected_s = activation_reference::sigmoid(in[i]);
         const float expected_t = activation_reference::tanh(in[i]);
-        if (! activation_reference::sigmoid_within_bounds(in[i], s[i], expected_s)
+        const bool plain = ! unfused
+                           || (bits_of(s[i]) == bits_of(plain_activations::sigmoid(in[i]))
+                               && bits_of(t[i]) == bits_of(plain_activations::tanh(in[i])));
+        if (! plain || ! activation_reference::sigmoid_within_bounds(in[i], s[i], expected_s)
             || ! activation_reference::tanh_within_bounds(in[i], t[i], expected_t))
         {
             ++failures;
             ADD_FAILURE() << std::hexfloat << "a = " << in[i] << ": sigmoid " << s[i] << " (correctly rounded "
-                          << expected_s << "), tanh " << t[i] << " (correctly rounded " << expected_t << ")";
+                          << expected_s << ", plainly " << plain_activations::sigmoid(in[i]) << "), tanh " << t[i]
+                          << " (correctly rounded " << expected_t << ", plainly " << plain_activations::tanh(in[i]) << ")";
         }
     }
 }

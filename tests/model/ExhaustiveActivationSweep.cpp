@@ -1,13 +1,16 @@
 // Runs sigmoid and tanh of every path this processor supports over every
 // float and checks each result against the correctly rounded value: sigmoid
 // within 2 ulp (where that value is a normal float), tanh within 1 ulp, both
-// never more than 6.0e-8 away. Exits non-zero on the first failures.
+// never more than 6.0e-8 away. Paths without fused multiply-add must also
+// match the plain arithmetic bit for bit. Exits non-zero on failures.
 
 #include "ActivationReference.h"
+#include "PlainActivations.h"
 
 #include "model/LSTMKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,11 @@ constexpr std::uint64_t chunk = std::uint64_t { 1 } << 16;
 
 std::atomic<std::uint64_t> next_chunk { 0 };
 std::atomic<long> failures { 0 };
+
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void worker(const std::vector<SimdPath>& paths)
 {
@@ -44,7 +52,11 @@ void worker(const std::vector<SimdPath>& paths)
             lstm_kernels(path).tanh(in.data(), t.data(), chunk);
             for (std::size_t i = 0; i < chunk; ++i)
             {
-                if (activation_reference::sigmoid_within_bounds(in[i], s[i], expected_s[i])
+                const bool unfused = path == SimdPath::scalar || path == SimdPath::sse2;
+                const bool plain = ! unfused || std::isnan(in[i])
+                                   || (same_bits(s[i], plain_activations::sigmoid(in[i]))
+                                       && same_bits(t[i], plain_activations::tanh(in[i])));
+                if (plain && activation_reference::sigmoid_within_bounds(in[i], s[i], expected_s[i])
                     && activation_reference::tanh_within_bounds(in[i], t[i], expected_t[i]))
                     continue;
                 if (failures.fetch_add(1) < 20)
