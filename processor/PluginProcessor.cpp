@@ -26,6 +26,10 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, generateLayout());
 
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                  .getChildFile ("Brindlewick/Presets/Zentrile/");
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, presetFolder, ".fwp");
+
     parameters.outtrim = valueTreeState->getRawParameterValue (ParameterIds::outtrimKnob);
     parameters.intrim = valueTreeState->getRawParameterValue (ParameterIds::intrimKnob);
     parameters.drymix = valueTreeState->getRawParameterValue (ParameterIds::drymixKnob);

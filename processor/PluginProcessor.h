@@ -2,6 +2,7 @@
 
 #include "model/ParsedModel.h"
 #include "model/RT_LSTM.h"
+#include "presets/ProcessorPresetManager.h"
 #include "processor/PeakLevelDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,6 +97,8 @@ public:
     // Peak level of the finished left channel, for the editor's meters.
     std::atomic<float> meterLevel { 0.0f };
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    // Declared after the parameter tree, which it refers to.
+    std::unique_ptr<ProcessorPresetManager> presetManager;
 
 private:
     std::unique_ptr<PeakLevelDetector> meterDetector;

@@ -96,9 +96,13 @@ TEST (ProcessorShell, RefusedLayoutKeepsTheCurrentOne)
     EXPECT_EQ (processor.getBusesLayout().getMainInputChannelSet(), Set::stereo());
 }
 
-TEST (ProcessorShell, StartsWithFiveModelFilesAndAQuietMeter)
+TEST (ProcessorShell, StartsWithFiveModelFilesTheDefaultPresetAndAQuietMeter)
 {
     VelmarchAudioProcessor processor;
+
+    ASSERT_NE (processor.presetManager, nullptr);
+    EXPECT_EQ (processor.valueTreeState->state["Current_Selected_Preset"].toString(), "Default");
+    EXPECT_FALSE ((bool) processor.valueTreeState->state["Preset_Has_Been_Modified"]);
 
     const auto& files = processor.getModelFiles();
     ASSERT_EQ (files.size(), 5);

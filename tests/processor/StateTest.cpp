@@ -55,6 +55,12 @@ TEST (State, BlobAfterConstructionHoldsTheDefaultsSortedById)
     const auto tree = stateOf (processor);
 
     ASSERT_EQ (tree.getType().toString(), "Zentrile");
+    ASSERT_EQ (tree.getNumProperties(), 2);
+    EXPECT_EQ (tree.getPropertyName (0).toString(), "Current_Selected_Preset");
+    EXPECT_EQ (tree.getPropertyName (1).toString(), "Preset_Has_Been_Modified");
+    EXPECT_EQ (tree["Current_Selected_Preset"].toString(), "Default");
+    EXPECT_TRUE (tree["Preset_Has_Been_Modified"].isBool());
+    EXPECT_FALSE ((bool) tree["Preset_Has_Been_Modified"]);
     ASSERT_EQ (tree.getNumChildren(), 10);
 
     auto expected = defaults.begin();
@@ -199,6 +205,19 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateValueSnapping,
                                              SnapCase { "hpKnob", 20.04, 20.0f },
                                              SnapCase { "drymixKnob", -150.0, -100.0f },
                                              SnapCase { "linkOnOfFButton", 0.0, 0.0f }));
+
+TEST (State, ABlobWithoutThePresetPropertiesLeavesTheTreeWithoutThem)
+{
+    VelmarchAudioProcessor processor;
+    juce::ValueTree bare ("Zentrile");
+    bare.appendChild (paramChild ("driveKnob", 0.2), nullptr);
+
+    restore (processor, bare);
+
+    const auto tree = stateOf (processor);
+    EXPECT_FALSE (tree.hasProperty ("Current_Selected_Preset"));
+    EXPECT_FALSE (tree.hasProperty ("Preset_Has_Been_Modified"));
+}
 
 TEST (State, UnknownParamChildrenAreKeptInEveryLaterBlob)
 {
