@@ -182,11 +182,16 @@ def guitar_event(rng, kind):
     raise ValueError(kind)
 
 
-def event_kinds(rng, count):
-    kinds = rng.choice(["strum", "line", "muted", "noise"], size=count, p=[0.4, 0.35, 0.15, 0.1])
-    kinds = list(kinds)
-    kinds[int(rng.integers(count))] = "sweep"
-    return kinds
+EVENT_KINDS = ["strum", "line", "muted", "noise", "sweep"]
+EVENT_PROBABILITIES = [0.38, 0.34, 0.15, 0.10, 0.03]
+
+
+def event_kind(rng, i, sweep_index):
+    """Kind of event i: one sweep is placed early enough to be reached in
+    every set; further sweeps turn up at random."""
+    if i == sweep_index:
+        return "sweep"
+    return str(rng.choice(EVENT_KINDS, p=EVENT_PROBABILITIES))
 
 
 def synthesise(seed, duration_s, peak_db_range=(-30.0, -3.0), strata=12):
@@ -200,12 +205,12 @@ def synthesise(seed, duration_s, peak_db_range=(-30.0, -3.0), strata=12):
     n_total = int(duration_s * SAMPLE_RATE)
     out = np.zeros(n_total)
     pos = 0
-    kinds = event_kinds(rng, max(2, int(duration_s / 2.0)))
+    sweep_index = int(rng.integers(0, max(1, int(duration_s / 4.0))))
     lo, hi = peak_db_range
     order = []
     i = 0
     while pos < n_total:
-        kind = kinds[i % len(kinds)]
+        kind = event_kind(rng, i, sweep_index)
         i += 1
         if not order:
             order = list(rng.permutation(strata))

@@ -97,7 +97,7 @@ def main(work_dir, repo, threads=1):
         r["fixture_polarity"] = f["polarity"]
     with open(os.path.join(work_dir, "report.json"), "w") as f:
         json.dump(rows, f, indent=1)
-    print("model      setting              val ESR (no 35 Hz HP)  loudness strum / riff (circuit)"
+    print("model      setting              val ESR 35 Hz HP (raw)  loudness strum / riff (circuit)"
           "   polarity  best/run epochs  minutes  max|w|")
     for r in rows:
         print(f"{r['file']:<10} {r['setting']:<20} {100 * r['val_esr']:6.3f} % ({100 * r['val_esr_raw']:6.3f} %)"
