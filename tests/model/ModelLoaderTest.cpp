@@ -138,6 +138,8 @@ struct InputSizeCase
     bool loads_conditioned;
 };
 
+void PrintTo(const InputSizeCase& input_case, std::ostream* out) { *out << input_case.name; }
+
 class InputSizeTest : public ::testing::TestWithParam<InputSizeCase>
 {
 };
@@ -190,6 +192,8 @@ struct FailureCase
     int id; // of the JSON library's exception
     const char* message;
 };
+
+void PrintTo(const FailureCase& failure_case, std::ostream* out) { *out << failure_case.fixture; }
 
 class FailedLoadTest : public ::testing::TestWithParam<FailureCase>
 {
@@ -276,6 +280,8 @@ struct TransposeCase
     Matrix matrix;
     Matrix expected;
 };
+
+void PrintTo(const TransposeCase& transpose_case, std::ostream* out) { *out << transpose_case.name; }
 
 class TransposeTest : public ::testing::TestWithParam<TransposeCase>
 {
