@@ -38,19 +38,25 @@ def measure(work_dir, resources_dir, index, ck, riff):
     x_val, y_val = dataset.load(os.path.join(work_dir, "data"), "valid", index)
     pred = network.run_long(model, x_val)
     x_ref = circuit.network_input(riff, index).astype(np.float32)
-    model_out = fixtures.plain_forward(model, x_ref)
+    # The riff followed by a second of silence: the tail shows whether the
+    # network comes to rest (no latched offset, no self-oscillation).
+    with_rest = fixtures.plain_forward(model, np.concatenate([x_ref, np.zeros(48000, np.float32)]))
+    model_out = with_rest[:len(x_ref)]
+    tail = with_rest[-24000:].astype(np.float64)
     circuit_out = circuit.simulate(x_ref.astype(np.float64), circuit.SETTINGS[index])
     weights = np.concatenate([p.detach().numpy().ravel() for p in model.parameters()])
     summary_path = os.path.join(work_dir, "ckpt", f"model{index}", "summary.json")
     summary = json.load(open(summary_path)) if os.path.exists(summary_path) else {}
-    state = ck["state"]
+    latest_path = os.path.join(work_dir, "ckpt", f"model{index}", "latest.pt")
+    state = torch.load(latest_path)["state"] if os.path.exists(latest_path) else ck["state"]
     return {
         "index": index, "file": fixtures.model_file_name(index),
         "setting": circuit.SETTINGS[index].name,
         "val_esr": esr_after_chain_highpass(pred, y_val),
         "val_esr_raw": float(np.sum((y_val - pred) ** 2) / np.sum(y_val.astype(np.float64) ** 2)),
-        "best_epoch": state.get("best_epoch"), "epochs_run": len(state["history"]),
+        "best_epoch": ck["state"].get("best_epoch"), "epochs_run": len(state["history"]),
         "train_minutes": state["train_seconds"] / 60.0,
+        "minutes_to_best": ck["state"]["train_seconds"] / 60.0,
         "threads": ck["args"]["threads"], "epochs_planned": ck["args"]["epochs"],
         "stopped_early": summary.get("stopped_early"),
         # the chain inverts the input at this position; the polarity of the
@@ -59,22 +65,26 @@ def measure(work_dir, resources_dir, index, ck, riff):
         "riff_loudness_circuit_db": circuit.loudness_after_compensation_db(circuit_out, riff, index),
         "model_polarity": 1 if fixtures.correlation(model_out, x_ref) > 0 else -1,
         "max_abs_weight": float(np.max(np.abs(weights))),
+        "rest_output_dc": float(np.mean(tail)), "rest_output_ac_rms": float(np.std(tail)),
+        "max_abs_weight_except_input": max(float(p.detach().abs().max())
+                                           for n, p in model.named_parameters()
+                                           if n != "rec.weight_ih_l0"),
     }
 
 
 def markdown_table(rows):
     lines = ["| position (index, file) | voice | validation ESR (raw) | best epoch / epochs run"
-             " | training time | loudness: strum (riff) | polarity | largest weight |",
+             " | training time | loudness: strum (riff) | polarity | largest weight: input (others) |",
              "|---|---|---|---|---|---|---|---|"]
     for r in rows:
         lines.append(
             f"| {r['index'] + 1} ({r['index']}, {r['file']}) | {r['setting']}"
             f" | {100 * r['val_esr']:.2f} % ({100 * r['val_esr_raw']:.2f} %)"
             f" | {r['best_epoch']} / {r['epochs_run']}"
-            f" | {r['train_minutes']:.0f} min, {r['threads']} thread(s)"
+            f" | {r['train_minutes']:.0f} min (best after {r['minutes_to_best']:.0f}), {r['threads']} thread"
             f" | {r['fixture_loudness_db']:+.2f} dB ({r['riff_loudness_model_db']:+.2f} dB)"
             f" | {'inverted' if r['model_polarity'] < 0 else 'normal'}"
-            f" | {r['max_abs_weight']:.0f} |")
+            f" | {r['max_abs_weight']:.0f} (others {r['max_abs_weight_except_input']:.1f}) |")
     return "\n".join(lines) + "\n"
 
 
@@ -105,6 +115,9 @@ def main(work_dir, repo, threads=1):
               f" ({r['riff_loudness_circuit_db']:+6.2f}) dB"
               f"   {r['model_polarity']:+d}        {r['best_epoch']}/{r['epochs_run']}"
               f"   {r['train_minutes']:7.1f}  {r['max_abs_weight']:.1f}")
+    for r in rows:
+        print(f"{r['file']}: at rest after the riff: dc {r['rest_output_dc']:+.2e},"
+              f" ac rms {r['rest_output_ac_rms']:.2e}")
     with open(os.path.join(work_dir, "report.md"), "w") as f:
         f.write(markdown_table(rows))
     if rows:
