@@ -10,7 +10,6 @@ an interrupted run continues where it stopped; a finished one is not redone.
 """
 
 import argparse
-import json
 import os
 import subprocess
 import sys
