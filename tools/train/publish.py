@@ -22,6 +22,14 @@ def esr_after_chain_highpass(pred, target):
     return float(np.sum((t - p) ** 2) / np.sum(t ** 2))
 
 
+def largest_offset(pred, target, window=48000):
+    """Largest mean error over one-second windows: an output offset that the
+    network latches onto in some passages shows up here."""
+    e = np.asarray(pred, np.float64) - np.asarray(target, np.float64)
+    n = len(e) // window
+    return float(np.max(np.abs(e[:n * window].reshape(n, window).mean(axis=1))))
+
+
 def export(work_dir, resources_dir, index):
     ck_path = os.path.join(work_dir, "ckpt", f"model{index}", "best.pt")
     if not os.path.exists(ck_path):
@@ -54,6 +62,7 @@ def measure(work_dir, resources_dir, index, ck, riff):
         "setting": circuit.SETTINGS[index].name,
         "val_esr": esr_after_chain_highpass(pred, y_val),
         "val_esr_raw": float(np.sum((y_val - pred) ** 2) / np.sum(y_val.astype(np.float64) ** 2)),
+        "val_largest_offset": largest_offset(pred, y_val),
         "best_epoch": ck["state"].get("best_epoch"), "epochs_run": len(state["history"]),
         "train_minutes": state["train_seconds"] / 60.0,
         "minutes_to_best": ck["state"]["train_seconds"] / 60.0,
@@ -117,7 +126,8 @@ def main(work_dir, repo, threads=1):
               f"   {r['train_minutes']:7.1f}  {r['max_abs_weight']:.1f}")
     for r in rows:
         print(f"{r['file']}: at rest after the riff: dc {r['rest_output_dc']:+.2e},"
-              f" ac rms {r['rest_output_ac_rms']:.2e}")
+              f" ac rms {r['rest_output_ac_rms']:.2e}; largest 1 s offset on validation"
+              f" {r['val_largest_offset']:.2e}")
     with open(os.path.join(work_dir, "report.md"), "w") as f:
         f.write(markdown_table(rows))
     if rows:

@@ -80,6 +80,17 @@ def validate(model, x_val, y_val):
     return hp, raw
 
 
+def selection_score(entry):
+    """The checkpoint kept is the one with the lowest of these scores.
+
+    The ESR after the 35 Hz high-pass is what the plug-in hears, but the
+    plain ESR also catches a network that latches onto an output offset in
+    quiet passages: the high-pass hides the offset, not the thump when it
+    switches.
+    """
+    return max(entry["val_esr"], entry["val_esr_raw"])
+
+
 def save_atomic(obj, path):
     tmp = path + ".tmp"
     torch.save(obj, tmp)
@@ -137,6 +148,8 @@ def main(argv=None):
         model.load_state_dict(ck["model"])
         opt.load_state_dict(ck["optimizer"])
         state = ck["state"]
+        if "best_score" not in state and "best_epoch" in state:
+            state["best_score"] = selection_score(state["history"][state["best_epoch"] - 1])
         print(f"[{args.index}] resumed at epoch {state['epoch']}", flush=True)
 
     seg_len = args.warmup + args.window * args.windows_per_segment
@@ -163,8 +176,10 @@ def main(argv=None):
                                  "lr": state["lr"]})
         next_learning_rate(args, state, esr_hp)
         finite = all(torch.isfinite(p).all() for p in model.parameters())
-        if finite and esr_hp < state["best_esr"]:
+        score = selection_score(state["history"][-1])
+        if finite and score < state.get("best_score", float("inf")):
             state["best_esr"] = esr_hp
+            state["best_score"] = score
             state["best_epoch"] = epoch + 1
             save_atomic({"model": model.state_dict(), "state": dict(state), "args": vars(args)},
                         best_path)
@@ -178,6 +193,7 @@ def main(argv=None):
             break
     summary = {"index": args.index, "epochs_run": state["epoch"], "epochs_planned": args.epochs,
                "stopped_early": stopped_early, "best_esr": state["best_esr"],
+               "best_score": state.get("best_score"),
                "best_epoch": state.get("best_epoch"), "train_seconds": state["train_seconds"],
                "threads": args.threads, "batch": args.batch, "window": args.window}
     with open(os.path.join(args.ckpt_dir, "summary.json"), "w") as f:
