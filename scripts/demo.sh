@@ -14,5 +14,5 @@ mkdir -p "$out_dir"
 "$build_dir/tools/zentrile-demo-clip" "$out_dir/demo-clip.wav"
 "$build_dir/tools/zentrile-host" render "$out_dir/demo-clip.wav" "$out_dir/demo-clip-zentrile.wav"
 
-echo "Dry clip:       $out_dir/demo-clip.wav"
+echo "Dry clip:         $out_dir/demo-clip.wav"
 echo "Through Zentrile: $out_dir/demo-clip-zentrile.wav"
