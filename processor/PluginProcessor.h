@@ -82,7 +82,6 @@ private:
     // no ramp under way (the default): it would add nothing.
     void mixDry (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMeter (const juce::AudioBuffer<float>& buffer) noexcept;
-    void switchModel (int boost);
     std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;

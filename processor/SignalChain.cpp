@@ -97,7 +97,7 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (! firstModelLoaded || values.boost != lastModelIndex)
     {
-        switchModel (values.boost);
+        loadConfig (modelFiles[values.boost]);
         firstModelLoaded = true;
         lastModelIndex = values.boost;
     }
@@ -265,11 +265,6 @@ void VelmarchAudioProcessor::feedMeter (const juce::AudioBuffer<float>& buffer) 
         meterDetector->processSample ((float) (left[i] * 1.9));
         meterLevel.store (meterDetector->processSample (left[i]));
     }
-}
-
-void VelmarchAudioProcessor::switchModel (int boost)
-{
-    loadConfig (modelFiles[boost]);
 }
 
 std::optional<ParsedModel> VelmarchAudioProcessor::readModel (const juce::File& file) const noexcept

@@ -27,6 +27,12 @@ std::uint32_t bits_of(float f)
     return bits;
 }
 
+struct ExactCase
+{
+    float input;
+    float expected;
+};
+
 class ActivationPathTest : public ::testing::TestWithParam<SimdPath>
 {
 protected:
@@ -51,13 +57,26 @@ protected:
         kernels().tanh(in.data(), out.data(), in.size());
         return out;
     }
+
+    // Checks each case bit for bit (signs of zero count), with every value
+    // placed once in every lane position.
+    template <typename Activation>
+    void expect_exact_in_every_lane(const std::vector<ExactCase>& cases, Activation activation, const char* name) const
+    {
+        std::vector<float> in;
+        for (const auto& c : cases)
+            in.push_back(c.input);
+        for (std::size_t shift = 0; shift < 16; ++shift)
+        {
+            std::vector<float> shifted(shift, 0.0f);
+            shifted.insert(shifted.end(), in.begin(), in.end());
+            const std::vector<float> out = activation(shifted);
+            for (std::size_t i = 0; i < cases.size(); ++i)
+                EXPECT_EQ(bits_of(out[shift + i]), bits_of(cases[i].expected)) << name << "(" << cases[i].input << ")";
+        }
+    }
 };
 
-struct ExactCase
-{
-    float input;
-    float expected;
-};
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -68,18 +87,7 @@ TEST_P(ActivationPathTest, SigmoidIsExactAtZeroAndSaturatesAtTheLimits)
         { 0.0f, 0.5f },          { -0.0f, 0.5f },         { 88.3762589f, 1.0f }, { -88.3762589f, 0.0f },
         { 1000.0f, 1.0f },       { -1000.0f, 0.0f },      { inf, 1.0f },         { -inf, 0.0f },
     };
-    std::vector<float> in;
-    for (const auto& c : cases)
-        in.push_back(c.input);
-    // Each value also sits in every lane position once.
-    for (std::size_t shift = 0; shift < 16; ++shift)
-    {
-        std::vector<float> shifted(shift, 0.0f);
-        shifted.insert(shifted.end(), in.begin(), in.end());
-        const std::vector<float> out = sigmoid(shifted);
-        for (std::size_t i = 0; i < cases.size(); ++i)
-            EXPECT_EQ(bits_of(out[shift + i]), bits_of(cases[i].expected)) << "sigmoid(" << cases[i].input << ")";
-    }
+    expect_exact_in_every_lane(cases, [this](const std::vector<float>& in) { return sigmoid(in); }, "sigmoid");
 }
 
 TEST_P(ActivationPathTest, TanhIsExactAtZeroSaturatesAndSwitchesBranchAt0625)
@@ -98,17 +106,7 @@ TEST_P(ActivationPathTest, TanhIsExactAtZeroSaturatesAndSwitchesBranchAt0625)
         { std::nextafter(0.625f, 0.0f), from_bits(0x3f0dfa3fu) },
         { -0.625f, -from_bits(0x3f0dfa40u) },
     };
-    std::vector<float> in;
-    for (const auto& c : cases)
-        in.push_back(c.input);
-    for (std::size_t shift = 0; shift < 16; ++shift)
-    {
-        std::vector<float> shifted(shift, 0.0f);
-        shifted.insert(shifted.end(), in.begin(), in.end());
-        const std::vector<float> out = tanh(shifted);
-        for (std::size_t i = 0; i < cases.size(); ++i)
-            EXPECT_EQ(bits_of(out[shift + i]), bits_of(cases[i].expected)) << "tanh(" << cases[i].input << ")";
-    }
+    expect_exact_in_every_lane(cases, [this](const std::vector<float>& in) { return tanh(in); }, "tanh");
 }
 
 TEST_P(ActivationPathTest, NaNGivesNaN)
