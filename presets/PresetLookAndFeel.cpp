@@ -5,6 +5,8 @@
 namespace
 {
 constexpr float fontHeight = 30.0f;
+// The column left of every item's text that holds the tick or the icon.
+constexpr int iconColumnWidth = 60;
 constexpr int iconGap = 30;
 constexpr int textGapBeforeChevron = 20;
 constexpr float iconOpacity = 0.55f;
