@@ -4,6 +4,9 @@
 //   zentrile-artwork render FONT.ttf OUTDIR
 //       writes every bitmap as a PNG into OUTDIR (the same source gives the
 //       same pixels)
+//   zentrile-artwork check FONT.ttf ARTWORKDIR
+//       draws every bitmap afresh and compares its pixels with the PNG of the
+//       same name in ARTWORKDIR; fails naming every one that differs
 //   zentrile-artwork preview FONT.ttf ARTWORKDIR DOCSDIR
 //       reads the bitmaps from ARTWORKDIR and writes editor.png (half size),
 //       editor-quarter.png (the smallest window) and contact-sheet.png into
@@ -21,6 +24,7 @@ namespace
 {
 constexpr const char* usage =
     "Usage: zentrile-artwork render FONT.ttf OUTDIR\n"
+    "       zentrile-artwork check FONT.ttf ARTWORKDIR\n"
     "       zentrile-artwork preview FONT.ttf ARTWORKDIR DOCSDIR [--full FILE.png]\n";
 
 struct UsageError : std::runtime_error
@@ -82,6 +86,52 @@ void render (const juce::StringArray& args)
     }
 }
 
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x)
+            if (first.getPixelColour (x, y) != second.getPixelColour (x, y))
+                return false;
+    return true;
+}
+
+// PNG keeps colours unpremultiplied and JUCE premultiplied, so a bitmap with
+// transparency is compared after the same trip through PNG that it took.
+juce::Image asStoredInPng (const juce::Image& image)
+{
+    if (! image.hasAlphaChannel())
+        return image;
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    return juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+}
+
+bool check (const juce::StringArray& args)
+{
+    if (args.size() != 3)
+        throw UsageError ("check needs FONT.ttf and ARTWORKDIR");
+    const ArtworkRenderer renderer (loadTypeface (argumentFile (args[1])));
+    const auto directory = argumentFile (args[2]);
+    auto allSame = true;
+    for (const auto& bitmap : renderer.renderAll())
+    {
+        const auto file = directory.getChildFile (bitmap.fileName);
+        const auto stored = juce::ImageFileFormat::loadFrom (file);
+        if (! samePixels (stored, asStoredInPng (bitmap.image)))
+        {
+            std::cerr << "differs from what the generator draws: " << file.getFullPathName() << "\n";
+            allSame = false;
+        }
+    }
+    if (allSame)
+        std::cout << "every bitmap matches the generator\n";
+    return allSame;
+}
+
 void preview (const juce::StringArray& args)
 {
     if (args.size() != 4 && ! (args.size() == 6 && args[4] == "--full"))
@@ -120,6 +170,8 @@ int main (int argc, char* argv[])
             throw UsageError ("no command given");
         if (args[0] == "render")
             render (args);
+        else if (args[0] == "check")
+            return check (args) ? 0 : 1;
         else if (args[0] == "preview")
             preview (args);
         else
