@@ -6,9 +6,19 @@
 #include "tools/host/PluginLibrary.h"
 #include "tools/host/PluginParameters.h"
 #include "tools/host/ProgressBar.h"
+#include "tools/host/ReplacementFile.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +32,9 @@ constexpr int largestBlockSize = 1 << 16;
 // change nothing).
 constexpr auto stateSettleTime = std::chrono::milliseconds (1500);
 constexpr auto statePollInterval = std::chrono::milliseconds (20);
+
+// A saved state is a few hundred bytes; anything larger than this is not one.
+constexpr size_t largestStateFile = 1 << 20;
 
 std::string pathOf (const juce::File& file)
 {
@@ -43,23 +56,78 @@ int parseBlockSize (const std::string& text)
     return value.getIntValue();
 }
 
-void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
+// True when both paths name one file, after resolving "..", symbolic links
+// and hard links; paths that do not exist yet are compared by name.
+bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    if (! file.existsAsFile())
-        throw HostError::failure ("state file not found: " + pathOf (file));
+    std::error_code ignored;
+    const std::filesystem::path pathA (a.getFullPathName().toStdString()), pathB (b.getFullPathName().toStdString());
+    if (std::filesystem::weakly_canonical (pathA, ignored) == std::filesystem::weakly_canonical (pathB, ignored))
+        return true;
 
-    juce::MemoryBlock blob;
-    if (! file.loadFileAsData (blob))
-        throw HostError::failure ("cannot read state file: " + pathOf (file));
-    if (blob.isEmpty())
-        throw HostError::failure ("state file is empty: " + pathOf (file));
+    struct stat statA {}, statB {};
+    return ::stat (pathA.c_str(), &statA) == 0 && ::stat (pathB.c_str(), &statB) == 0
+           && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+}
 
-    MemoryStateDictionary dictionary;
-    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
-    dictionary.entries[ZENTRILE_AU_STATE_KEY] = { bytes, bytes + blob.getSize() };
+// The bytes of a state file, which must be a regular file of at most
+// largestStateFile bytes. Opening does not wait for a writer, so a FIFO is
+// refused rather than blocking.
+MemoryStateDictionary::Bytes readStateFile (const juce::File& file)
+{
+    const auto path = pathOf (file);
+    const auto fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            throw HostError::failure ("state file not found: " + path);
+        throw HostError::failure ("cannot read state file " + path + ": " + std::strerror (errno));
+    }
 
-    if (instance.restoreState (&instance, dictionary.get()) != ZentrileAUStatusOk)
-        throw HostError::failure ("the plug-in refused the state in " + pathOf (file));
+    const juce::ScopeGuard closeOnExit { [fd] { ::close (fd); } };
+
+    struct stat status {};
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+        throw HostError::failure ("state file is not a regular file: " + path);
+    if ((uint64_t) status.st_size > largestStateFile)
+        throw HostError::failure ("state file is too large (over 1 MB): " + path);
+
+    // Reads one byte more than allowed, in case the file grew meanwhile.
+    MemoryStateDictionary::Bytes bytes (largestStateFile + 1);
+    size_t size = 0;
+    while (size < bytes.size())
+    {
+        const auto got = ::read (fd, bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw HostError::failure ("cannot read state file " + path + ": " + std::strerror (errno));
+        if (got == 0)
+            break;
+        size += (size_t) got;
+    }
+
+    if (size > largestStateFile)
+        throw HostError::failure ("state file is too large (over 1 MB): " + path);
+    if (size == 0)
+        throw HostError::failure ("state file is empty: " + path);
+
+    bytes.resize (size);
+    return bytes;
+}
+
+// A state of this plug-in is exactly one tree of the type the plug-in saves
+// itself, with nothing missing and nothing after it.
+bool isStateOfThisPlugin (const MemoryStateDictionary::Bytes& blob, const MemoryStateDictionary::Bytes& ownState)
+{
+    const auto tree = juce::ValueTree::readFromData (blob.data(), blob.size());
+    const auto own = juce::ValueTree::readFromData (ownState.data(), ownState.size());
+    if (! tree.isValid() || ! own.isValid() || tree.getType() != own.getType())
+        return false;
+
+    juce::MemoryOutputStream written;
+    tree.writeToStream (written);
+    return written.getDataSize() == blob.size() && std::memcmp (written.getData(), blob.data(), blob.size()) == 0;
 }
 
 MemoryStateDictionary::Bytes saveState (ZentrileAUInstance& instance)
@@ -84,15 +152,27 @@ MemoryStateDictionary::Bytes saveSettledState (ZentrileAUInstance& instance, con
     return blob;
 }
 
-void writeStateFile (const MemoryStateDictionary::Bytes& blob, const juce::File& file)
+void writeStateFile (const MemoryStateDictionary::Bytes& blob, ReplacementFile& file)
 {
     if (blob.empty())
         throw HostError::failure ("the plug-in saved no state");
 
-    juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithData (blob.data(), blob.size())
-        || ! temporary.overwriteTargetFileWithTemporary())
-        throw HostError::failure ("cannot write state file: " + pathOf (file));
+    if (! file.write (blob.data(), blob.size()))
+        file.throwWriteError();
+    file.finishWriting();
+}
+
+void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
+{
+    const auto blob = readStateFile (file);
+    if (! isStateOfThisPlugin (blob, saveState (instance)))
+        throw HostError::failure ("not a state of this plug-in: " + pathOf (file));
+
+    MemoryStateDictionary dictionary;
+    dictionary.entries[ZENTRILE_AU_STATE_KEY] = blob;
+
+    if (instance.restoreState (&instance, dictionary.get()) != ZentrileAUStatusOk)
+        throw HostError::failure ("the plug-in refused the state in " + pathOf (file));
 }
 
 struct RenderResult
@@ -102,13 +182,13 @@ struct RenderResult
     int channels;
 };
 
-RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader& reader,
+RenderResult renderAudio (ZentrileAUInstance& instance, AudioFileReader& reader,
                           AudioFileWriter& writer, int blockSize)
 {
-    const auto channels = (int) reader.numChannels;
-    const auto length = reader.lengthInSamples;
+    const auto channels = reader.getNumChannels();
+    const auto length = reader.getLength();
 
-    const auto status = instance.initialise (&instance, reader.sampleRate, (uint32_t) blockSize, (uint32_t) channels);
+    const auto status = instance.initialise (&instance, reader.getSampleRate(), (uint32_t) blockSize, (uint32_t) channels);
     if (status == ZentrileAUStatusUnsupportedLayout)
         throw HostError::failure ("the plug-in does not accept " + std::to_string (channels) + " channels");
     if (status != ZentrileAUStatusOk)
@@ -120,9 +200,7 @@ RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader&
     for (int64_t position = 0; position < length; position += blockSize)
     {
         const auto count = (int) std::min<int64_t> (blockSize, length - position);
-        buffer.clear();
-        if (! reader.read (&buffer, 0, count, position, true, true))
-            throw HostError::failure ("the input file ended early or could not be read");
+        reader.read (buffer, position, count);
 
         if (instance.render (&instance, buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(),
                              (uint32_t) count) != ZentrileAUStatusOk)
@@ -134,7 +212,7 @@ RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader&
 
     progress.finish();
     instance.uninitialise (&instance);
-    return { length, reader.sampleRate, channels };
+    return { length, reader.getSampleRate(), channels };
 }
 } // namespace
 
@@ -151,8 +229,13 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
     const auto blockSize = parseBlockSize (commandLine.getValue ("--block-size", std::to_string (defaultBlockSize)));
     const auto floatSamples = commandLine.hasOption ("--float");
 
-    if (input == output)
+    if (isSameFile (input, output))
         throw HostError::usage ("OUT must differ from IN: " + pathOf (output));
+
+    const auto stateOutput = resolve (commandLine.getValue ("--save-state"));
+    const auto savesState = commandLine.hasOption ("--save-state");
+    if (savesState && (isSameFile (stateOutput, input) || isSameFile (stateOutput, output)))
+        throw HostError::usage ("--save-state must differ from IN and OUT: " + pathOf (stateOutput));
 
     AudioFiles files;
     auto& outputFormat = files.formatForWriting (output, floatSamples);
@@ -166,23 +249,28 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
         restoreStateFile (*instance, resolve (commandLine.getValue ("--state")));
 
     const auto assignments = commandLine.getValues ("--set");
-    const auto savesState = commandLine.hasOption ("--save-state");
     const auto stateBeforeChanges = savesState && ! assignments.empty() ? saveState (*instance)
                                                                         : MemoryStateDictionary::Bytes {};
     for (const auto& assignment : assignments)
         parameters.assign (assignment);
     const auto lastChange = std::chrono::steady_clock::now();
 
-    AudioFileWriter writer (outputFormat, output, reader->sampleRate, (int) reader->numChannels, floatSamples);
+    // Both files are complete on the disk before either replaces its target.
+    AudioFileWriter writer (outputFormat, output, reader->getSampleRate(), reader->getNumChannels(), floatSamples);
+    const auto stateFile = savesState ? std::make_unique<ReplacementFile> (stateOutput) : nullptr;
     const auto result = renderAudio (*instance, *reader, writer, blockSize);
-    writer.commit();
+    writer.finishWriting();
 
     if (savesState)
     {
         const auto blob = assignments.empty() ? saveState (*instance)
                                               : saveSettledState (*instance, stateBeforeChanges, lastChange);
-        writeStateFile (blob, resolve (commandLine.getValue ("--save-state")));
+        writeStateFile (blob, *stateFile);
     }
+
+    writer.replaceTarget();
+    if (stateFile != nullptr)
+        stateFile->replaceTarget();
 
     out << "Wrote " << pathOf (output) << ": " << result.samples << " samples, "
         << formatNumber (result.sampleRate) << " Hz, " << (result.channels == 1 ? "mono" : "stereo") << ", "

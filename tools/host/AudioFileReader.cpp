@@ -1,0 +1,142 @@
+#include "tools/host/AudioFileReader.h"
+
+#include "tools/host/HostError.h"
+
+#include <cmath>
+
+// The reader's input, which notes where the reader last moved to and whether
+// a read delivered fewer bytes than asked for. The framework's readers pad
+// a short read with silence and report success; this is how the host finds
+// out.
+class AudioFileReader::CheckedStream : public juce::InputStream
+{
+public:
+    explicit CheckedStream (std::unique_ptr<juce::InputStream> source) : input (std::move (source)) {}
+
+    void startWatching() noexcept
+    {
+        shortRead = false;
+        lastMove = -1;
+    }
+
+    bool cameUpShort() const noexcept { return shortRead; }
+    juce::int64 getLastMove() const noexcept { return lastMove; }
+
+    juce::int64 getTotalLength() override { return input->getTotalLength(); }
+    bool isExhausted() override { return input->isExhausted(); }
+    juce::int64 getPosition() override { return input->getPosition(); }
+
+    bool setPosition (juce::int64 position) override
+    {
+        lastMove = position;
+        return input->setPosition (position);
+    }
+
+    int read (void* destination, int size) override
+    {
+        const auto got = input->read (destination, size);
+        if (got < size)
+            shortRead = true;
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> input;
+    bool shortRead = false;
+    juce::int64 lastMove = -1;
+};
+
+namespace
+{
+// No WAV or AIFF file has its samples closer to its start than this: the
+// outer chunk header, the format chunk and the data chunk's header.
+constexpr juce::int64 smallestHeaderSize = 36;
+
+std::string rateText (double rate)
+{
+    if (std::isfinite (rate) && rate == std::floor (rate) && std::abs (rate) < 1.0e15)
+        return std::to_string ((long long) rate);
+    return juce::String (rate).toStdString();
+}
+} // namespace
+
+std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> source,
+                                                         const std::string& name)
+{
+    auto checked = std::make_unique<CheckedStream> (std::move (source));
+    auto& stream = *checked;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (checked.get(), false));
+    if (reader == nullptr)
+        return nullptr;
+    checked.release(); // the reader owns it now
+
+    std::unique_ptr<AudioFileReader> opened (new AudioFileReader (std::move (reader), stream, name));
+    opened->validate (format);
+    return opened;
+}
+
+AudioFileReader::AudioFileReader (std::unique_ptr<juce::AudioFormatReader> readerToUse, CheckedStream& streamToUse,
+                                  const std::string& nameToUse)
+    : reader (std::move (readerToUse)),
+      stream (streamToUse),
+      name (nameToUse)
+{
+}
+
+void AudioFileReader::validate (juce::AudioFormat& format)
+{
+    const auto bits = (int) reader->bitsPerSample;
+    if (! format.getPossibleBitDepths().contains (bits))
+        throw HostError::failure ("unsupported sample format in " + name + ": " + std::to_string (bits)
+                                  + " bits per sample (8, 16, 24 or 32 expected)");
+
+    const auto rate = reader->sampleRate;
+    if (! std::isfinite (rate) || rate < lowestSampleRate || rate > highestSampleRate)
+        throw HostError::failure ("unsupported sample rate in " + name + ": " + rateText (rate)
+                                  + " Hz (8000 to 768000 Hz supported)");
+
+    const auto channels = (int) reader->numChannels;
+    if (channels != 1 && channels != 2)
+        throw HostError::failure ("unsupported channel count in " + name + ": " + std::to_string (channels)
+                                  + " (mono or stereo expected)");
+
+    const auto length = reader->lengthInSamples;
+    if (length < 0)
+        throw HostError::failure ("cannot read " + name + ": its header claims a negative length");
+    if (length == 0)
+        return;
+
+    // The cheap bound first, so that a header claiming gigabytes is refused
+    // before anything is read or written.
+    const auto frameBytes = (juce::int64) (channels * bits / 8);
+    if (length > stream.getTotalLength() / frameBytes)
+        endedEarly();
+
+    // The first and the last sample must both be there. Where the reader
+    // moves to for the first one is where the samples start: a reader that
+    // found no sample data at all points into the header.
+    juce::AudioBuffer<float> probe (channels, 1);
+    stream.startWatching();
+    reader->read (&probe, 0, 1, 0, true, true);
+    if (stream.getLastMove() < smallestHeaderSize)
+        throw HostError::failure ("cannot read " + name + ": no sample data in the file");
+    if (stream.cameUpShort())
+        endedEarly();
+
+    read (probe, length - 1, 1);
+}
+
+void AudioFileReader::read (juce::AudioBuffer<float>& buffer, int64_t position, int count)
+{
+    stream.startWatching();
+    if (! reader->read (&buffer, 0, count, position, true, true) || stream.cameUpShort()
+        || position + count > reader->lengthInSamples)
+        endedEarly();
+}
+
+void AudioFileReader::endedEarly() const
+{
+    throw HostError::failure ("the input file ended early: " + name + " holds fewer samples than its header claims ("
+                              + std::to_string (reader->lengthInSamples) + ")");
+}
