@@ -247,6 +247,16 @@ void writeDamagedInputs (const ScratchFolder& folder)
     writeBytes (folder.file ("claims-2gb.wav"), AudioFileBytes::wav (Header { 2, 48000.0, 16, 500000000, 3000 }));
     writeBytes (folder.file ("header-only.aiff"), AudioFileBytes::aiff (Header { 2, 48000.0, 16, 48000, 0 }));
 
+    // 65535 cue markers announced in a file that holds none.
+    AudioFileBytes::Bytes markers;
+    AudioFileBytes::addText (markers, "FORM");
+    AudioFileBytes::addBig (markers, 14, 4);
+    AudioFileBytes::addText (markers, "AIFF");
+    AudioFileBytes::addText (markers, "MARK");
+    AudioFileBytes::addBig (markers, 2, 4);
+    AudioFileBytes::addBig (markers, 65535, 2);
+    writeBytes (folder.file ("markers.aiff"), markers);
+
     // The demo clip cut in the middle of its samples.
     juce::MemoryBlock clip;
     folder.file ("clip.wav").loadFileAsData (clip);
@@ -353,6 +363,8 @@ INSTANTIATE_TEST_SUITE_P (
                    "holds fewer samples than its header claims (500000000)" },
         BadInput { "truncatedWav", { "render", "DIR/cut.wav", "OUT" }, 1, "the input file ended early" },
         BadInput { "aiffWithoutSamples", { "render", "DIR/header-only.aiff", "OUT" }, 1, "the input file ended early" },
+        BadInput { "headerRunsPastTheEnd", { "render", "DIR/markers.aiff", "OUT" }, 1,
+                   "markers.aiff: its header runs past the end of the file" },
         BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1,
                    "state file is not a regular file: /dev/zero" },
         BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1,

@@ -8,16 +8,25 @@
 // a read delivered fewer bytes than asked for. The framework's readers pad
 // a short read with silence and report success; this is how the host finds
 // out.
+//
+// While the header is parsed it also cuts short a header that goes on past
+// the end of the file: the framework's parsers loop over counts taken from
+// the file (65535 cue points in a 300-byte file take a second), reading
+// nothing at the end. A real header meets the end a few times at most.
 class AudioFileReader::CheckedStream : public juce::InputStream
 {
 public:
     explicit CheckedStream (std::unique_ptr<juce::InputStream> source) : input (std::move (source)) {}
+
+    struct HeaderRunsPastTheEnd {};
 
     void startWatching() noexcept
     {
         shortRead = false;
         lastMove = -1;
     }
+
+    void headerParsed() noexcept { parsingHeader = false; }
 
     bool cameUpShort() const noexcept { return shortRead; }
     juce::int64 getLastMove() const noexcept { return lastMove; }
@@ -36,13 +45,20 @@ public:
     {
         const auto got = input->read (destination, size);
         if (got < size)
+        {
             shortRead = true;
+            if (parsingHeader && ++readsPastTheEnd > largestReadsPastTheEnd)
+                throw HeaderRunsPastTheEnd {};
+        }
         return got;
     }
 
 private:
+    static constexpr int largestReadsPastTheEnd = 64;
+
     std::unique_ptr<juce::InputStream> input;
-    bool shortRead = false;
+    bool parsingHeader = true, shortRead = false;
+    int readsPastTheEnd = 0;
     juce::int64 lastMove = -1;
 };
 
@@ -66,10 +82,21 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormat& forma
     auto checked = std::make_unique<CheckedStream> (std::move (source));
     auto& stream = *checked;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (checked.get(), false));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    try
+    {
+        reader.reset (format.createReaderFor (checked.get(), false));
+    }
+    catch (const CheckedStream::HeaderRunsPastTheEnd&)
+    {
+        checked.release(); // deleted with the half-built reader
+        throw HostError::failure ("cannot read " + name + ": its header runs past the end of the file");
+    }
+
     if (reader == nullptr)
         return nullptr;
     checked.release(); // the reader owns it now
+    stream.headerParsed();
 
     std::unique_ptr<AudioFileReader> opened (new AudioFileReader (std::move (reader), stream, name));
     opened->validate (format);
