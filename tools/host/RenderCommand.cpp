@@ -7,18 +7,13 @@
 #include "tools/host/PluginParameters.h"
 #include "tools/host/ProgressBar.h"
 #include "tools/host/ReplacementFile.h"
+#include "tools/host/StateFile.h"
 
-#include <juce_data_structures/juce_data_structures.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -32,9 +27,6 @@ constexpr int largestBlockSize = 1 << 16;
 // change nothing).
 constexpr auto stateSettleTime = std::chrono::milliseconds (1500);
 constexpr auto statePollInterval = std::chrono::milliseconds (20);
-
-// A saved state is a few hundred bytes; anything larger than this is not one.
-constexpr size_t largestStateFile = 1 << 20;
 
 std::string pathOf (const juce::File& file)
 {
@@ -68,66 +60,6 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     struct stat statA {}, statB {};
     return ::stat (pathA.c_str(), &statA) == 0 && ::stat (pathB.c_str(), &statB) == 0
            && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
-}
-
-// The bytes of a state file, which must be a regular file of at most
-// largestStateFile bytes. Opening does not wait for a writer, so a FIFO is
-// refused rather than blocking.
-MemoryStateDictionary::Bytes readStateFile (const juce::File& file)
-{
-    const auto path = pathOf (file);
-    const auto fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-            throw HostError::failure ("state file not found: " + path);
-        throw HostError::failure ("cannot read state file " + path + ": " + std::strerror (errno));
-    }
-
-    const juce::ScopeGuard closeOnExit { [fd] { ::close (fd); } };
-
-    struct stat status {};
-    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
-        throw HostError::failure ("state file is not a regular file: " + path);
-    if ((uint64_t) status.st_size > largestStateFile)
-        throw HostError::failure ("state file is too large (over 1 MB): " + path);
-
-    // Reads one byte more than allowed, in case the file grew meanwhile.
-    MemoryStateDictionary::Bytes bytes (largestStateFile + 1);
-    size_t size = 0;
-    while (size < bytes.size())
-    {
-        const auto got = ::read (fd, bytes.data() + size, bytes.size() - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw HostError::failure ("cannot read state file " + path + ": " + std::strerror (errno));
-        if (got == 0)
-            break;
-        size += (size_t) got;
-    }
-
-    if (size > largestStateFile)
-        throw HostError::failure ("state file is too large (over 1 MB): " + path);
-    if (size == 0)
-        throw HostError::failure ("state file is empty: " + path);
-
-    bytes.resize (size);
-    return bytes;
-}
-
-// A state of this plug-in is exactly one tree of the type the plug-in saves
-// itself, with nothing missing and nothing after it.
-bool isStateOfThisPlugin (const MemoryStateDictionary::Bytes& blob, const MemoryStateDictionary::Bytes& ownState)
-{
-    const auto tree = juce::ValueTree::readFromData (blob.data(), blob.size());
-    const auto own = juce::ValueTree::readFromData (ownState.data(), ownState.size());
-    if (! tree.isValid() || ! own.isValid() || tree.getType() != own.getType())
-        return false;
-
-    juce::MemoryOutputStream written;
-    tree.writeToStream (written);
-    return written.getDataSize() == blob.size() && std::memcmp (written.getData(), blob.data(), blob.size()) == 0;
 }
 
 MemoryStateDictionary::Bytes saveState (ZentrileAUInstance& instance)
@@ -164,8 +96,8 @@ void writeStateFile (const MemoryStateDictionary::Bytes& blob, ReplacementFile& 
 
 void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
 {
-    const auto blob = readStateFile (file);
-    if (! isStateOfThisPlugin (blob, saveState (instance)))
+    const auto blob = StateFile::read (file);
+    if (! StateFile::holdsTheSameKindOfState (blob, saveState (instance)))
         throw HostError::failure ("not a state of this plug-in: " + pathOf (file));
 
     MemoryStateDictionary dictionary;
