@@ -257,6 +257,12 @@ void writeDamagedInputs (const ScratchFolder& folder)
     AudioFileBytes::addBig (markers, 65535, 2);
     writeBytes (folder.file ("markers.aiff"), markers);
 
+    // A sampler chunk claiming 4 GB, ahead of a proper format chunk.
+    auto sampler = AudioFileBytes::wav (Header { 1, 48000.0, 16, 16, 16 });
+    const AudioFileBytes::Bytes samplerChunk { 's', 'm', 'p', 'l', 0xf0, 0xff, 0xff, 0xff, 0, 0, 0, 0 };
+    sampler.insert (sampler.begin() + 12, samplerChunk.begin(), samplerChunk.end());
+    writeBytes (folder.file ("sampler-4gb.wav"), sampler);
+
     // The demo clip cut in the middle of its samples.
     juce::MemoryBlock clip;
     folder.file ("clip.wav").loadFileAsData (clip);
@@ -365,6 +371,8 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "aiffWithoutSamples", { "render", "DIR/header-only.aiff", "OUT" }, 1, "the input file ended early" },
         BadInput { "headerRunsPastTheEnd", { "render", "DIR/markers.aiff", "OUT" }, 1,
                    "markers.aiff: its header runs past the end of the file" },
+        BadInput { "chunkBeyondTheFile", { "render", "DIR/sampler-4gb.wav", "OUT" }, 1,
+                   "sampler-4gb.wav: its header runs past the end of the file" },
         BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1,
                    "state file is not a regular file: /dev/zero" },
         BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1,

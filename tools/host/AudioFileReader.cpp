@@ -3,6 +3,7 @@
 #include "tools/host/HostError.h"
 
 #include <cmath>
+#include <cstring>
 
 // The reader's input, which notes where the reader last moved to and whether
 // a read delivered fewer bytes than asked for. The framework's readers pad
@@ -68,6 +69,44 @@ namespace
 // outer chunk header, the format chunk and the data chunk's header.
 constexpr juce::int64 smallestHeaderSize = 36;
 
+bool hasTag (const char* bytes, const char* tag)
+{
+    return std::memcmp (bytes, tag, 4) == 0;
+}
+
+// Walks the chunks ahead of the samples and refuses one that claims more
+// bytes than the file holds: the framework's WAV reader allocates what a
+// chunk claims before reading it, gigabytes for a file of 200 bytes. The
+// sample chunk itself and what follows it are checked later, against the
+// length the reader reports.
+void checkChunkSizes (juce::InputStream& stream, const std::string& name)
+{
+    char header[12] {};
+    if (stream.read (header, 12) != 12)
+        return;
+
+    const auto littleEndian = hasTag (header, "RIFF") || hasTag (header, "RF64");
+    if (! littleEndian && ! hasTag (header, "FORM"))
+        return; // not a WAV or AIFF file at all; the readers say so
+
+    const auto total = stream.getTotalLength();
+    for (juce::int64 offset = 12; offset + 8 <= total;)
+    {
+        char chunk[8] {};
+        if (! stream.setPosition (offset) || stream.read (chunk, 8) != 8)
+            return;
+        if (hasTag (chunk, "data") || hasTag (chunk, "SSND"))
+            return;
+
+        const auto size = (juce::int64) (littleEndian ? juce::ByteOrder::littleEndianInt (chunk + 4)
+                                                      : juce::ByteOrder::bigEndianInt (chunk + 4));
+        if (size > total - offset - 8)
+            throw HostError::failure ("cannot read " + name + ": its header runs past the end of the file");
+
+        offset += 8 + size + (size & 1);
+    }
+}
+
 std::string rateText (double rate)
 {
     if (std::isfinite (rate) && rate == std::floor (rate) && std::abs (rate) < 1.0e15)
@@ -79,6 +118,9 @@ std::string rateText (double rate)
 std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> source,
                                                          const std::string& name)
 {
+    checkChunkSizes (*source, name);
+    source->setPosition (0);
+
     auto checked = std::make_unique<CheckedStream> (std::move (source));
     auto& stream = *checked;
 
