@@ -74,11 +74,10 @@ bool hasTag (const char* bytes, const char* tag)
     return std::memcmp (bytes, tag, 4) == 0;
 }
 
-// Walks the chunks ahead of the samples and refuses one that claims more
-// bytes than the file holds: the framework's WAV reader allocates what a
-// chunk claims before reading it, gigabytes for a file of 200 bytes. The
-// sample chunk itself and what follows it are checked later, against the
-// length the reader reports.
+// Walks the file's chunks and refuses one that claims more bytes than the
+// file holds: the framework's readers allocate what a chunk claims before
+// reading it, gigabytes for a file of 200 bytes. The sample chunk itself is
+// checked later, against the length the reader reports.
 void checkChunkSizes (juce::InputStream& stream, const std::string& name)
 {
     char header[12] {};
@@ -95,12 +94,10 @@ void checkChunkSizes (juce::InputStream& stream, const std::string& name)
         char chunk[8] {};
         if (! stream.setPosition (offset) || stream.read (chunk, 8) != 8)
             return;
-        if (hasTag (chunk, "data") || hasTag (chunk, "SSND"))
-            return;
-
         const auto size = (juce::int64) (littleEndian ? juce::ByteOrder::littleEndianInt (chunk + 4)
                                                       : juce::ByteOrder::bigEndianInt (chunk + 4));
-        if (size > total - offset - 8)
+        const auto holdsSamples = hasTag (chunk, "data") || hasTag (chunk, "SSND");
+        if (! holdsSamples && size > total - offset - 8)
             throw HostError::failure ("cannot read " + name + ": its header runs past the end of the file");
 
         offset += 8 + size + (size & 1);

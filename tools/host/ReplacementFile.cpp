@@ -51,6 +51,8 @@ ReplacementFile::ReplacementFile (const juce::File& targetFile, const SystemCall
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
         throw HostError::failure ("output folder does not exist: " + pathOf (folder));
+    if (target.isDirectory())
+        throw HostError::failure ("cannot write " + pathOf (target) + ": it is a folder");
 
     // Like mkstemp, but created with the permissions any new file gets, as
     // the target would have had.
