@@ -137,6 +137,34 @@ TEST_F (HostCommandTest, RendersAtTheInputsOwnSampleRate)
     }
 }
 
+TEST_F (HostCommandTest, SkipsTheMetadataChunksOfItsInputUnread)
+{
+    using AudioFileBytes::Header;
+    const Header header { 1, 48000.0, 16, 16, 16 };
+
+    // 65535 cue markers announced in a chunk of two bytes, ahead of the
+    // format chunk, and a category chunk too short for its first tag.
+    auto aiff = AudioFileBytes::aiff (header);
+    const AudioFileBytes::Bytes metadata { 'M', 'A', 'R', 'K', 0, 0, 0, 2, 0xff, 0xff,
+                                           'c', 'a', 't', 'e', 0, 0, 0, 6, 0, 0, 0, 0, 'A', 'b' };
+    aiff.insert (aiff.begin() + 12, metadata.begin(), metadata.end());
+    aiff[7] = (unsigned char) (aiff[7] + metadata.size());
+
+    // A cue chunk claiming 4 GB after the samples.
+    auto wav = AudioFileBytes::wav (header);
+    const AudioFileBytes::Bytes cue { 'c', 'u', 'e', ' ', 0xf0, 0xff, 0xff, 0xff, 1, 0, 0, 0 };
+    wav.insert (wav.end(), cue.begin(), cue.end());
+    wav[4] = (unsigned char) (wav[4] + cue.size());
+
+    for (const auto& [name, bytes] : { std::pair { "markers.aiff", aiff }, std::pair { "cues.wav", wav } })
+    {
+        folder.file (name).replaceWithData (bytes.data(), bytes.size());
+        const auto result = runHost ({ "render", folder.path (name), folder.path ("out.wav") });
+        ASSERT_EQ (result.exitCode, 0) << name << ": " << result.err;
+        EXPECT_EQ (AudioFileSummary::of (folder.file ("out.wav")).length, 16) << name;
+    }
+}
+
 TEST_F (HostCommandTest, SetsParametersAndCarriesThemThroughSavedState)
 {
     const auto first = runHost ({ "render", folder.path ("clip.wav"), folder.path ("a.wav"), "--set", "hpKnob=200",
@@ -247,22 +275,6 @@ void writeDamagedInputs (const ScratchFolder& folder)
     writeBytes (folder.file ("claims-2gb.wav"), AudioFileBytes::wav (Header { 2, 48000.0, 16, 500000000, 3000 }));
     writeBytes (folder.file ("header-only.aiff"), AudioFileBytes::aiff (Header { 2, 48000.0, 16, 48000, 0 }));
 
-    // 65535 cue markers announced in a file that holds none.
-    AudioFileBytes::Bytes markers;
-    AudioFileBytes::addText (markers, "FORM");
-    AudioFileBytes::addBig (markers, 14, 4);
-    AudioFileBytes::addText (markers, "AIFF");
-    AudioFileBytes::addText (markers, "MARK");
-    AudioFileBytes::addBig (markers, 2, 4);
-    AudioFileBytes::addBig (markers, 65535, 2);
-    writeBytes (folder.file ("markers.aiff"), markers);
-
-    // A sampler chunk claiming 4 GB, ahead of a proper format chunk.
-    auto sampler = AudioFileBytes::wav (Header { 1, 48000.0, 16, 16, 16 });
-    const AudioFileBytes::Bytes samplerChunk { 's', 'm', 'p', 'l', 0xf0, 0xff, 0xff, 0xff, 0, 0, 0, 0 };
-    sampler.insert (sampler.begin() + 12, samplerChunk.begin(), samplerChunk.end());
-    writeBytes (folder.file ("sampler-4gb.wav"), sampler);
-
     // The demo clip cut in the middle of its samples.
     juce::MemoryBlock clip;
     folder.file ("clip.wav").loadFileAsData (clip);
@@ -369,10 +381,6 @@ INSTANTIATE_TEST_SUITE_P (
                    "holds fewer samples than its header claims (500000000)" },
         BadInput { "truncatedWav", { "render", "DIR/cut.wav", "OUT" }, 1, "the input file ended early" },
         BadInput { "aiffWithoutSamples", { "render", "DIR/header-only.aiff", "OUT" }, 1, "the input file ended early" },
-        BadInput { "headerRunsPastTheEnd", { "render", "DIR/markers.aiff", "OUT" }, 1,
-                   "markers.aiff: its header runs past the end of the file" },
-        BadInput { "chunkBeyondTheFile", { "render", "DIR/sampler-4gb.wav", "OUT" }, 1,
-                   "sampler-4gb.wav: its header runs past the end of the file" },
         BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1,
                    "state file is not a regular file: /dev/zero" },
         BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1,

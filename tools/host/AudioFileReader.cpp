@@ -4,30 +4,31 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The reader's input, which notes where the reader last moved to and whether
 // a read delivered fewer bytes than asked for. The framework's readers pad
 // a short read with silence and report success; this is how the host finds
 // out.
 //
-// While the header is parsed it also cuts short a header that goes on past
-// the end of the file: the framework's parsers loop over counts taken from
-// the file (65535 cue points in a 300-byte file take a second), reading
-// nothing at the end. A real header meets the end a few times at most.
+// It also hides the file's metadata chunks from the reader, which then skips
+// them unread: the host copies no metadata, and the framework's metadata
+// parsers trust the file's counts and sizes (gigabytes allocated for a
+// 200-byte file, a second spent on 65535 cue points that are not there,
+// reads past the end of a category chunk).
 class AudioFileReader::CheckedStream : public juce::InputStream
 {
 public:
-    explicit CheckedStream (std::unique_ptr<juce::InputStream> source) : input (std::move (source)) {}
-
-    struct HeaderRunsPastTheEnd {};
+    CheckedStream (std::unique_ptr<juce::InputStream> source, std::vector<juce::int64> hiddenChunks)
+        : input (std::move (source)), hidden (std::move (hiddenChunks))
+    {
+    }
 
     void startWatching() noexcept
     {
         shortRead = false;
         lastMove = -1;
     }
-
-    void headerParsed() noexcept { parsingHeader = false; }
 
     bool cameUpShort() const noexcept { return shortRead; }
     juce::int64 getLastMove() const noexcept { return lastMove; }
@@ -44,22 +45,25 @@ public:
 
     int read (void* destination, int size) override
     {
+        const auto start = input->getPosition();
         const auto got = input->read (destination, size);
         if (got < size)
-        {
             shortRead = true;
-            if (parsingHeader && ++readsPastTheEnd > largestReadsPastTheEnd)
-                throw HeaderRunsPastTheEnd {};
-        }
+
+        // A hidden chunk's type reads as "JUNK", a chunk that means "skip me".
+        auto* bytes = static_cast<char*> (destination);
+        for (const auto chunk : hidden)
+            for (juce::int64 i = 0; i < 4; ++i)
+                if (chunk + i >= start && chunk + i < start + got)
+                    bytes[chunk + i - start] = "JUNK"[i];
+
         return got;
     }
 
 private:
-    static constexpr int largestReadsPastTheEnd = 64;
-
     std::unique_ptr<juce::InputStream> input;
-    bool parsingHeader = true, shortRead = false;
-    int readsPastTheEnd = 0;
+    std::vector<juce::int64> hidden;
+    bool shortRead = false;
     juce::int64 lastMove = -1;
 };
 
@@ -74,34 +78,61 @@ bool hasTag (const char* bytes, const char* tag)
     return std::memcmp (bytes, tag, 4) == 0;
 }
 
-// Walks the file's chunks and refuses one that claims more bytes than the
-// file holds: the framework's readers allocate what a chunk claims before
-// reading it, gigabytes for a file of 200 bytes. The sample chunk itself is
-// checked later, against the length the reader reports.
-void checkChunkSizes (juce::InputStream& stream, const std::string& name)
+bool isAudioChunk (const char* type)
+{
+    for (const auto* audio : { "fmt ", "data", "ds64", "COMM", "SSND", "FVER" })
+        if (hasTag (type, audio))
+            return true;
+    return false;
+}
+
+// Where the chunks start that the readers would parse for metadata only,
+// found by walking the chunks the way the readers do. Empty WAV chunks are
+// left alone: the WAV reader stops at an empty chunk it does not know.
+std::vector<juce::int64> findMetadataChunks (juce::InputStream& stream)
 {
     char header[12] {};
     if (stream.read (header, 12) != 12)
-        return;
+        return {};
 
-    const auto littleEndian = hasTag (header, "RIFF") || hasTag (header, "RF64");
-    if (! littleEndian && ! hasTag (header, "FORM"))
-        return; // not a WAV or AIFF file at all; the readers say so
+    const auto rf64 = hasTag (header, "RF64");
+    const auto wav = rf64 || hasTag (header, "RIFF");
+    if (! wav && ! hasTag (header, "FORM"))
+        return {};
 
+    std::vector<juce::int64> found;
     const auto total = stream.getTotalLength();
+    juce::int64 rf64DataSize = 0;
+
     for (juce::int64 offset = 12; offset + 8 <= total;)
     {
         char chunk[8] {};
         if (! stream.setPosition (offset) || stream.read (chunk, 8) != 8)
-            return;
-        const auto size = (juce::int64) (littleEndian ? juce::ByteOrder::littleEndianInt (chunk + 4)
-                                                      : juce::ByteOrder::bigEndianInt (chunk + 4));
-        const auto holdsSamples = hasTag (chunk, "data") || hasTag (chunk, "SSND");
-        if (! holdsSamples && size > total - offset - 8)
-            throw HostError::failure ("cannot read " + name + ": its header runs past the end of the file");
+            break;
 
-        offset += 8 + size + (size & 1);
+        auto size = (juce::int64) (wav ? juce::ByteOrder::littleEndianInt (chunk + 4)
+                                       : juce::ByteOrder::bigEndianInt (chunk + 4));
+
+        // An RF64 file's first chunk holds the real size of its samples.
+        if (rf64 && offset == 12 && hasTag (chunk, "ds64") && size >= 28)
+        {
+            char sizes[16] {};
+            if (stream.read (sizes, 16) == 16)
+                rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
+        }
+        if (rf64 && hasTag (chunk, "data") && rf64DataSize > 0)
+            size = rf64DataSize;
+
+        if (! isAudioChunk (chunk) && (size > 0 || ! wav))
+            found.push_back (offset);
+
+        // Chunks start on even offsets: a WAV pads each odd length, an AIFF
+        // each odd end.
+        offset += 8 + size;
+        offset += wav ? (size & 1) : (offset & 1);
     }
+
+    return found;
 }
 
 std::string rateText (double rate)
@@ -115,27 +146,16 @@ std::string rateText (double rate)
 std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> source,
                                                          const std::string& name)
 {
-    checkChunkSizes (*source, name);
+    auto hidden = findMetadataChunks (*source);
     source->setPosition (0);
 
-    auto checked = std::make_unique<CheckedStream> (std::move (source));
+    auto checked = std::make_unique<CheckedStream> (std::move (source), std::move (hidden));
     auto& stream = *checked;
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    try
-    {
-        reader.reset (format.createReaderFor (checked.get(), false));
-    }
-    catch (const CheckedStream::HeaderRunsPastTheEnd&)
-    {
-        checked.release(); // deleted with the half-built reader
-        throw HostError::failure ("cannot read " + name + ": its header runs past the end of the file");
-    }
-
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (checked.get(), false));
     if (reader == nullptr)
         return nullptr;
     checked.release(); // the reader owns it now
-    stream.headerParsed();
 
     std::unique_ptr<AudioFileReader> opened (new AudioFileReader (std::move (reader), stream, name));
     opened->validate (format);
