@@ -125,6 +125,8 @@ std::vector<juce::int64> findMetadataChunks (juce::InputStream& stream)
 
         if (! isAudioChunk (chunk) && (size > 0 || ! wav))
             found.push_back (offset);
+        if (size > total - offset - 8)
+            break; // the rest of the file lies inside this chunk
 
         // Chunks start on even offsets: a WAV pads each odd length, an AIFF
         // each odd end.
