@@ -1,5 +1,6 @@
 #include "platform/PluginInstance.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -67,7 +68,8 @@ ZentrileAUStatus PluginInstance::getBusInfo (bool isInput, ZentrileAUBusInfo& in
 
 ZentrileAUStatus PluginInstance::initialise (double sampleRate, uint32_t maxFramesPerBlock, uint32_t channels)
 {
-    if (! (sampleRate > 0.0) || maxFramesPerBlock == 0
+    if (! std::isfinite (sampleRate) || sampleRate < lowestSampleRate || sampleRate > highestSampleRate
+        || maxFramesPerBlock == 0
         || maxFramesPerBlock > (uint32_t) std::numeric_limits<int>::max())
         return ZentrileAUStatusInvalidArgument;
 

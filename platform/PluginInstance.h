@@ -24,6 +24,10 @@ public:
 
     ZentrileAUStatus getBusInfo (bool isInput, ZentrileAUBusInfo& info) const;
 
+    // The sample rates initialise accepts, in Hz.
+    static constexpr double lowestSampleRate = ZENTRILE_AU_LOWEST_SAMPLE_RATE;
+    static constexpr double highestSampleRate = ZENTRILE_AU_HIGHEST_SAMPLE_RATE;
+
     ZentrileAUStatus initialise (double sampleRate, uint32_t maxFramesPerBlock, uint32_t numChannels);
     void uninitialise();
     bool isInitialised() const noexcept { return initialised; }

@@ -32,6 +32,10 @@ extern "C" {
 /* The version of this interface; a factory returns NULL for any other. */
 #define ZENTRILE_AU_INTERFACE_VERSION 1u
 
+/* The sample rates initialise accepts, in Hz. */
+#define ZENTRILE_AU_LOWEST_SAMPLE_RATE 8000.0
+#define ZENTRILE_AU_HIGHEST_SAMPLE_RATE 768000.0
+
 /* The state dictionary key under which the plug-in keeps its state blob. */
 #define ZENTRILE_AU_STATE_KEY "jucePluginState"
 
@@ -40,7 +44,8 @@ typedef int32_t ZentrileAUStatus;
 enum
 {
     ZentrileAUStatusOk = 0,
-    ZentrileAUStatusInvalidArgument = -1,   /* NULL pointer, zero rate or block size */
+    ZentrileAUStatusInvalidArgument = -1,   /* NULL pointer, zero block size, sample rate not finite or
+                                               outside ZENTRILE_AU_LOWEST/HIGHEST_SAMPLE_RATE */
     ZentrileAUStatusUnsupportedLayout = -2, /* channel count the plug-in refuses */
     ZentrileAUStatusUninitialised = -3,     /* render before initialise */
     ZentrileAUStatusTooManyFrames = -4,     /* render block larger than the maximum */
@@ -116,7 +121,8 @@ struct ZentrileAUInstance
     /* isInput 1 for the main input bus, 0 for the main output bus. */
     ZentrileAUStatus (*getBusInfo) (ZentrileAUInstance* self, int isInput, ZentrileAUBusInfo* info);
 
-    /* Prepares for rendering numChannels in and out (1 or 2) at sampleRate,
+    /* Prepares for rendering numChannels in and out (1 or 2) at sampleRate
+       (ZENTRILE_AU_LOWEST_SAMPLE_RATE to ZENTRILE_AU_HIGHEST_SAMPLE_RATE),
        in blocks of at most maxFramesPerBlock. Initialising an initialised
        instance uninitialises it first. */
     ZentrileAUStatus (*initialise) (ZentrileAUInstance* self, double sampleRate,

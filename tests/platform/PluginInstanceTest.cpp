@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace
@@ -100,6 +101,43 @@ TEST_F (PluginInstanceTest, ChannelCountsOtherThanMonoOrStereoAreRefusedBeforePr
     EXPECT_EQ (calls->prepare, 0);
     EXPECT_FALSE (instance->isInitialised());
 }
+
+struct RateCase
+{
+    const char* description;
+    double sampleRate;
+    bool accepted;
+};
+
+void PrintTo (const RateCase& testCase, std::ostream* out) { *out << testCase.description; }
+
+class PluginInstanceRateTest : public PluginInstanceTest, public ::testing::WithParamInterface<RateCase>
+{
+};
+
+TEST_P (PluginInstanceRateTest, AcceptsOnlyFiniteRatesFrom8To768Kilohertz)
+{
+    const auto& rate = GetParam();
+    const auto status = instance->initialise (rate.sampleRate, blockSize, 2);
+
+    EXPECT_EQ (status, rate.accepted ? ZentrileAUStatusOk : ZentrileAUStatusInvalidArgument);
+    EXPECT_EQ (calls->prepare, rate.accepted ? 1 : 0);
+    EXPECT_EQ (instance->isInitialised(), rate.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates, PluginInstanceRateTest,
+    ::testing::Values (RateCase { "lowest", 8000.0, true },
+                       RateCase { "highest", 768000.0, true },
+                       RateCase { "belowLowest", 7999.999, false },
+                       RateCase { "aboveHighest", 768000.001, false },
+                       RateCase { "zero", 0.0, false },
+                       RateCase { "negative", -48000.0, false },
+                       RateCase { "tiny", 1e-300, false },
+                       RateCase { "huge", 1e300, false },
+                       RateCase { "infinite", std::numeric_limits<double>::infinity(), false },
+                       RateCase { "notANumber", std::numeric_limits<double>::quiet_NaN(), false }),
+    [] (const auto& testCase) { return std::string (testCase.param.description); });
 
 TEST_F (PluginInstanceTest, RenderRunsProcessBlockUnderTheCallbackLock)
 {

@@ -1,12 +1,18 @@
 // zentrile-host, run as a child process on a demo clip.
 
 #include "tests/platform/ExpectedParameters.h"
+#include "tests/tools/AudioFileBytes.h"
 #include "tests/tools/AudioFileSummary.h"
 #include "tests/tools/CommandRunner.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -131,6 +137,34 @@ TEST_F (HostCommandTest, RendersAtTheInputsOwnSampleRate)
     }
 }
 
+TEST_F (HostCommandTest, SkipsTheMetadataChunksOfItsInputUnread)
+{
+    using AudioFileBytes::Header;
+    const Header header { 1, 48000.0, 16, 16, 16 };
+
+    // 65535 cue markers announced in a chunk of two bytes, ahead of the
+    // format chunk, and a category chunk too short for its first tag.
+    auto aiff = AudioFileBytes::aiff (header);
+    const AudioFileBytes::Bytes metadata { 'M', 'A', 'R', 'K', 0, 0, 0, 2, 0xff, 0xff,
+                                           'c', 'a', 't', 'e', 0, 0, 0, 6, 0, 0, 0, 0, 'A', 'b' };
+    aiff.insert (aiff.begin() + 12, metadata.begin(), metadata.end());
+    aiff[7] = (unsigned char) (aiff[7] + metadata.size());
+
+    // A cue chunk claiming 4 GB after the samples.
+    auto wav = AudioFileBytes::wav (header);
+    const AudioFileBytes::Bytes cue { 'c', 'u', 'e', ' ', 0xf0, 0xff, 0xff, 0xff, 1, 0, 0, 0 };
+    wav.insert (wav.end(), cue.begin(), cue.end());
+    wav[4] = (unsigned char) (wav[4] + cue.size());
+
+    for (const auto& [name, bytes] : { std::pair { "markers.aiff", aiff }, std::pair { "cues.wav", wav } })
+    {
+        folder.file (name).replaceWithData (bytes.data(), bytes.size());
+        const auto result = runHost ({ "render", folder.path (name), folder.path ("out.wav") });
+        ASSERT_EQ (result.exitCode, 0) << name << ": " << result.err;
+        EXPECT_EQ (AudioFileSummary::of (folder.file ("out.wav")).length, 16) << name;
+    }
+}
+
 TEST_F (HostCommandTest, SetsParametersAndCarriesThemThroughSavedState)
 {
     const auto first = runHost ({ "render", folder.path ("clip.wav"), folder.path ("a.wav"), "--set", "hpKnob=200",
@@ -145,6 +179,20 @@ TEST_F (HostCommandTest, SetsParametersAndCarriesThemThroughSavedState)
     ASSERT_EQ (second.exitCode, 0) << second.err;
     EXPECT_EQ (savedValue (folder.file ("b.state"), "hpKnob"), 200.0);
     EXPECT_EQ (savedValue (folder.file ("b.state"), "boostKnob"), 2.0);
+}
+
+TEST_F (HostCommandTest, RestoresThePluginsOwnPresetFile)
+{
+    // Any instance writes the default preset when it is missing.
+    ASSERT_EQ (runHost ({ "info" }).exitCode, 0);
+    const auto preset = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Brindlewick/Presets/Zentrile/Default.fwp");
+    ASSERT_TRUE (preset.existsAsFile());
+
+    const auto result = runHost ({ "render", folder.path ("clip.wav"), folder.path ("out.wav"), "--state",
+                                   preset.getFullPathName().toStdString() });
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (folder.file ("out.wav").existsAsFile());
 }
 
 TEST_F (HostCommandTest, InfoListsTheTenParametersWithTheirHostIdentifiers)
@@ -192,13 +240,76 @@ class HostErrorTest : public HostCommandTest, public ::testing::WithParamInterfa
 {
 };
 
+// Every regular file of `folder` with its contents.
+std::map<std::string, juce::MemoryBlock> contentsOf (const ScratchFolder& folder)
+{
+    std::map<std::string, juce::MemoryBlock> contents;
+    for (const auto& name : folder.fileNames())
+    {
+        const auto file = folder.file (name);
+        if (std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
+            file.loadFileAsData (contents[name.toStdString()]);
+    }
+    return contents;
+}
+
+void writeBytes (const juce::File& file, const AudioFileBytes::Bytes& bytes)
+{
+    file.replaceWithData (bytes.data(), bytes.size());
+}
+
+// Damaged and unusual inputs beside the demo clip, each named after what is
+// wrong with it.
+void writeDamagedInputs (const ScratchFolder& folder)
+{
+    using AudioFileBytes::Header;
+
+    // 0 bits per sample and no sound chunk: 38 bytes on which the
+    // framework's reader divides by zero.
+    writeBytes (folder.file ("zero-bits.aiff"), AudioFileBytes::aiff (Header { 1, 44100.0, 0, 4, 0 }, false));
+    writeBytes (folder.file ("twelve-bits.wav"), AudioFileBytes::wav (Header { 1, 44100.0, 12, 0, 0 }));
+    writeBytes (folder.file ("rate-1000.wav"), AudioFileBytes::wav (Header { 1, 1000.0, 16, 16, 16 }));
+    writeBytes (folder.file ("rate-1000000.aiff"), AudioFileBytes::aiff (Header { 1, 1000000.0, 16, 16, 16 }));
+    writeBytes (folder.file ("channels-65535.aiff"), AudioFileBytes::aiff (Header { 65535, 44100.0, 16, 1, 0 }));
+    writeBytes (folder.file ("channels-3.wav"), AudioFileBytes::wav (Header { 3, 44100.0, 16, 16, 16 }));
+    writeBytes (folder.file ("claims-2gb.wav"), AudioFileBytes::wav (Header { 2, 48000.0, 16, 500000000, 3000 }));
+    writeBytes (folder.file ("header-only.aiff"), AudioFileBytes::aiff (Header { 2, 48000.0, 16, 48000, 0 }));
+
+    // The demo clip cut in the middle of its samples.
+    juce::MemoryBlock clip;
+    folder.file ("clip.wav").loadFileAsData (clip);
+    folder.file ("cut.wav").replaceWithData (clip.getData(), clip.getSize() / 2);
+
+    // State files that are not states of this plug-in.
+    juce::ValueTree state ("Zentrile");
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "hpKnob" }, { "value", 200.0 } }), nullptr);
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "lpKnob" }, { "value", 9000.0 } }), nullptr);
+    juce::MemoryOutputStream written;
+    state.writeToStream (written);
+    folder.file ("cut.state").replaceWithData (written.getData(), written.getDataSize() - 5);
+
+    juce::MemoryOutputStream other;
+    juce::ValueTree ("Other", { { "hpKnob", 200.0 } }).writeToStream (other);
+    folder.file ("other.state").replaceWithData (other.getData(), other.getDataSize());
+
+    // 2 MB without taking the disk space.
+    folder.file ("large.state").create();
+    std::filesystem::resize_file (folder.path ("large.state"), 2 << 20);
+
+    ::mkfifo (folder.path ("pipe.state").c_str(), 0600);
+
+    std::filesystem::create_symlink (folder.path ("clip.wav"), folder.path ("link.wav"));
+}
+
 TEST_P (HostErrorTest, FailsWithOneClearLineAndLeavesNoOutput)
 {
     folder.file ("notes.txt").replaceWithText ("not audio");
     folder.file ("fake.wav").replaceWithText ("not a wave file either");
     folder.file ("empty.state").create();
     folder.file ("existing.wav").replaceWithText ("keep me");
+    writeDamagedInputs (folder);
     const auto before = folder.fileNames();
+    const auto contentsBefore = contentsOf (folder);
 
     std::vector<std::string> arguments;
     for (const auto& argument : GetParam().arguments)
@@ -220,7 +331,7 @@ TEST_P (HostErrorTest, FailsWithOneClearLineAndLeavesNoOutput)
     ASSERT_EQ (result.errorLines().size(), 1u) << result.err;
     EXPECT_NE (result.errorLines().front().find (GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ (folder.fileNames(), before) << "no output and no temporary file";
-    EXPECT_EQ (folder.file ("existing.wav").loadFileAsString(), "keep me");
+    EXPECT_TRUE (contentsOf (folder) == contentsBefore) << "every file that was there is untouched";
 }
 
 const std::string allIds = "valid IDs: outputKnob, driveKnob, intrimKnob, outtrimKnob, drymixKnob, lpKnob, hpKnob, "
@@ -255,6 +366,46 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "noCommand", {}, 2, "no command given" },
         BadInput { "unknownCommand", { "play", "IN" }, 2, "unknown command 'play'" },
         BadInput { "missingLibrary", { "info", "--library", "DIR/libNone.so" }, 1, "plug-in library not found" },
-        BadInput { "notALibrary", { "render", "IN", "OUT", "--library", "TEXT" }, 1, "cannot load plug-in library" }),
+        BadInput { "notALibrary", { "render", "IN", "OUT", "--library", "TEXT" }, 1, "cannot load plug-in library" },
+        BadInput { "zeroBitsPerSample", { "render", "DIR/zero-bits.aiff", "OUT" }, 1,
+                   "unsupported sample format in " },
+        BadInput { "twelveBitsPerSample", { "render", "DIR/twelve-bits.wav", "KEEP" }, 1, ": 12 bits per sample" },
+        BadInput { "sampleRateTooLow", { "render", "DIR/rate-1000.wav", "OUT" }, 1,
+                   "unsupported sample rate in " },
+        BadInput { "sampleRateTooHigh", { "render", "DIR/rate-1000000.aiff", "OUT" }, 1,
+                   ": 1000000 Hz (8000 to 768000 Hz supported)" },
+        BadInput { "channelCountPrintedSigned", { "render", "DIR/channels-65535.aiff", "OUT" }, 1,
+                   "channels-65535.aiff: -1 (mono or stereo expected)" },
+        BadInput { "threeChannels", { "render", "DIR/channels-3.wav", "OUT" }, 1, ": 3 (mono or stereo expected)" },
+        BadInput { "lengthBeyondTheFile", { "render", "DIR/claims-2gb.wav", "KEEP" }, 1,
+                   "holds fewer samples than its header claims (500000000)" },
+        BadInput { "truncatedWav", { "render", "DIR/cut.wav", "OUT" }, 1, "the input file ended early" },
+        BadInput { "aiffWithoutSamples", { "render", "DIR/header-only.aiff", "OUT" }, 1, "the input file ended early" },
+        BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1,
+                   "state file is not a regular file: /dev/zero" },
+        BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1,
+                   "state file is not a regular file" },
+        BadInput { "stateIsAFolder", { "render", "IN", "OUT", "--state", "DIR" }, 1, "state file is not a regular file" },
+        BadInput { "stateTooLarge", { "render", "IN", "OUT", "--state", "DIR/large.state" }, 1,
+                   "state file is too large (over 1 MB)" },
+        BadInput { "stateIsGarbage", { "render", "IN", "KEEP", "--state", "TEXT" }, 1, "not a state of this plug-in: " },
+        BadInput { "stateTruncated", { "render", "IN", "OUT", "--state", "DIR/cut.state" }, 1,
+                   "not a state of this plug-in: " },
+        BadInput { "stateOfAnotherType", { "render", "IN", "OUT", "--state", "DIR/other.state" }, 1,
+                   "not a state of this plug-in: " },
+        BadInput { "saveStateOverInput", { "render", "IN", "OUT", "--save-state", "IN" }, 2,
+                   "--save-state must differ from IN and OUT" },
+        BadInput { "saveStateOverOutput", { "render", "IN", "KEEP", "--save-state", "DIR/sub/../existing.wav" }, 2,
+                   "--save-state must differ from IN and OUT" },
+        BadInput { "saveStateOverInputThroughALink", { "render", "IN", "OUT", "--save-state", "DIR/link.wav" }, 2,
+                   "--save-state must differ from IN and OUT" },
+        BadInput { "saveStateFolderMissing", { "render", "IN", "OUT", "--save-state", "DIR/none/a.state" }, 1,
+                   "output folder does not exist" },
+        BadInput { "saveStateOntoAFolder", { "render", "IN", "KEEP", "--save-state", "DIR" }, 1, "it is a folder" },
+        BadInput { "outputIsInputThroughALink", { "render", "IN", "DIR/link.wav" }, 2, "OUT must differ from IN" },
+        BadInput { "valueBelowTheSmallestNumber", { "render", "IN", "OUT", "--set", "driveKnob=1e-320" }, 2,
+                   "value for driveKnob is out of range: 1e-320" },
+        BadInput { "valueBeyondTheLargestNumber", { "render", "IN", "OUT", "--set", "lpKnob=1e999" }, 2,
+                   "value for lpKnob is out of range: 1e999" }),
     [] (const auto& testCase) { return std::string (testCase.param.description); });
 } // namespace

@@ -19,7 +19,7 @@ AudioFiles::AudioFiles()
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 }
 
-std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce::File& file)
+std::unique_ptr<AudioFileReader> AudioFiles::openForReading (const juce::File& file)
 {
     if (file.isDirectory())
         throw HostError::failure ("input is a folder, not an audio file: " + pathOf (file));
@@ -28,23 +28,24 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
     if (! file.hasReadAccess())
         throw HostError::failure ("input file is not readable: " + pathOf (file));
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
+        throw HostError::failure ("unsupported input format: " + pathOf (file) + " (WAV or AIFF expected)");
 
-    if (reader == nullptr)
+    for (int index = 0; index < formats.getNumKnownFormats(); ++index)
     {
-        if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-            throw HostError::failure ("unsupported input format: " + pathOf (file) + " (WAV or AIFF expected)");
-        throw HostError::failure ("cannot read " + pathOf (file) + ": not a valid WAV or AIFF file");
+        auto* format = formats.getKnownFormat (index);
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            throw HostError::failure ("input file is not readable: " + pathOf (file));
+
+        if (auto reader = AudioFileReader::open (*format, std::move (stream), pathOf (file)))
+            return reader;
     }
 
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        throw HostError::failure ("unsupported channel count in " + pathOf (file) + ": "
-                                  + std::to_string (reader->numChannels) + " (mono or stereo expected)");
-
-    if (! (reader->sampleRate > 0.0))
-        throw HostError::failure ("cannot read " + pathOf (file) + ": no sample rate");
-
-    return reader;
+    throw HostError::failure ("cannot read " + pathOf (file) + ": not a valid WAV or AIFF file");
 }
 
 juce::AudioFormat& AudioFiles::formatForWriting (const juce::File& file, bool floatSamples)
@@ -60,19 +61,11 @@ juce::AudioFormat& AudioFiles::formatForWriting (const juce::File& file, bool fl
     return *format;
 }
 
-AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& targetFile,
+AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& target,
                                   double sampleRate, int numChannels, bool floatSamples)
-    : target (targetFile),
-      temporary (targetFile)
+    : file (target)
 {
-    if (! target.getParentDirectory().isDirectory())
-        throw HostError::failure ("output folder does not exist: " + pathOf (target.getParentDirectory()));
-
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-    if (! stream->openedOk())
-        throw HostError::failure ("cannot write beside " + pathOf (target) + ": "
-                                  + stream->getStatus().getErrorMessage().toStdString());
-
+    auto stream = file.createStream();
     const auto bits = floatSamples ? floatBitDepth : integerBitDepth;
     writer.reset (format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
     if (writer == nullptr)
@@ -85,13 +78,16 @@ AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& t
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-        throw HostError::failure ("cannot write " + pathOf (target) + " (disk full?)");
+        file.throwWriteError();
 }
 
-void AudioFileWriter::commit()
+void AudioFileWriter::finishWriting()
 {
-    writer.reset(); // finishes the header and closes the file
+    writer.reset(); // completes the header
+    file.finishWriting();
+}
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw HostError::failure ("cannot move the finished file onto " + pathOf (target));
+void AudioFileWriter::replaceTarget()
+{
+    file.replaceTarget();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tools/host/AudioFileReader.h"
+#include "tools/host/ReplacementFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -11,8 +14,8 @@ public:
     AudioFiles();
 
     // Opens `file` for reading; throws HostError when it is missing,
-    // unreadable, of another format or not mono or stereo.
-    std::unique_ptr<juce::AudioFormatReader> openForReading (const juce::File& file);
+    // unreadable, of another format or holds nothing the host can render.
+    std::unique_ptr<AudioFileReader> openForReading (const juce::File& file);
 
     // The format that `file`'s extension names; throws HostError when there
     // is none, or when it cannot hold the requested sample type.
@@ -23,8 +26,8 @@ private:
 };
 
 // A new audio file, written under a temporary name beside the target and
-// renamed onto it by commit(), so that the target is never left half-written.
-// Without commit() the temporary file is removed.
+// renamed onto it by replaceTarget(), so that the target is never left
+// half-written. Unless the target was replaced the temporary file is removed.
 class AudioFileWriter
 {
 public:
@@ -32,12 +35,12 @@ public:
     AudioFileWriter (juce::AudioFormat& format, const juce::File& target,
                      double sampleRate, int numChannels, bool floatSamples);
 
-    // Throws HostError when the disk refuses the data.
+    // Each throws HostError when the disk refuses the data.
     void write (const juce::AudioBuffer<float>& buffer, int numSamples);
-    void commit();
+    void finishWriting();
+    void replaceTarget();
 
 private:
-    juce::File target;
-    juce::TemporaryFile temporary;
+    ReplacementFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };

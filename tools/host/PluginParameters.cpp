@@ -9,18 +9,25 @@
 
 namespace
 {
+enum class ParsedNumber { number, notANumber, tooLarge, tooSmall };
+
 // Accepts a plain decimal or exponent number and nothing else: no trailing
-// characters, no "nan" or "inf".
-bool parseNumber (const std::string& text, double& value)
+// characters, no "nan" or "inf". A number beyond what a double holds is
+// still a number, only out of range.
+ParsedNumber parseNumber (const std::string& text, double& value)
 {
     if (text.empty() || std::isspace ((unsigned char) text.front()))
-        return false;
+        return ParsedNumber::notANumber;
 
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
     value = std::strtod (begin, &end);
-    return end == begin + text.size() && errno == 0 && std::isfinite (value);
+    if (end != begin + text.size())
+        return ParsedNumber::notANumber;
+    if (errno == ERANGE)
+        return std::abs (value) > 1.0 ? ParsedNumber::tooLarge : ParsedNumber::tooSmall;
+    return std::isfinite (value) ? ParsedNumber::number : ParsedNumber::notANumber;
 }
 
 std::string joinIdentifiers (const std::vector<PluginParameters::Parameter>& parameters)
@@ -72,13 +79,25 @@ void PluginParameters::assign (const std::string& assignment) const
     const auto& parameter = find (assignment.substr (0, equals));
     const auto text = assignment.substr (equals + 1);
 
+    const auto range = " (range " + formatNumber (parameter.minimum) + " to " + formatNumber (parameter.maximum) + ")";
+
     double value = 0.0;
-    if (! parseNumber (text, value))
-        throw HostError::usage ("value for " + parameter.identifier + " is not a number: '" + text + "'");
+    switch (parseNumber (text, value))
+    {
+        case ParsedNumber::notANumber:
+            throw HostError::usage ("value for " + parameter.identifier + " is not a number: '" + text + "'");
+        case ParsedNumber::tooLarge:
+            throw HostError::usage ("value for " + parameter.identifier + " is out of range: " + text
+                                    + " is too large to represent" + range);
+        case ParsedNumber::tooSmall:
+            throw HostError::usage ("value for " + parameter.identifier + " is out of range: " + text
+                                    + " is too close to zero to represent" + range);
+        case ParsedNumber::number:
+            break;
+    }
 
     if (value < parameter.minimum || value > parameter.maximum)
-        throw HostError::usage ("value for " + parameter.identifier + " is out of range: " + text + " (range "
-                                + formatNumber (parameter.minimum) + " to " + formatNumber (parameter.maximum) + ")");
+        throw HostError::usage ("value for " + parameter.identifier + " is out of range: " + text + range);
 
     if (instance.setParameter (&instance, parameter.hostIdentifier, (float) value) != ZentrileAUStatusOk)
         throw HostError::failure ("the plug-in refused the value for " + parameter.identifier);

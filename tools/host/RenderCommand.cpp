@@ -6,9 +6,14 @@
 #include "tools/host/PluginLibrary.h"
 #include "tools/host/PluginParameters.h"
 #include "tools/host/ProgressBar.h"
+#include "tools/host/ReplacementFile.h"
+#include "tools/host/StateFile.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -43,23 +48,18 @@ int parseBlockSize (const std::string& text)
     return value.getIntValue();
 }
 
-void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
+// True when both paths name one file, after resolving "..", symbolic links
+// and hard links; paths that do not exist yet are compared by name.
+bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    if (! file.existsAsFile())
-        throw HostError::failure ("state file not found: " + pathOf (file));
+    std::error_code ignored;
+    const std::filesystem::path pathA (a.getFullPathName().toStdString()), pathB (b.getFullPathName().toStdString());
+    if (std::filesystem::weakly_canonical (pathA, ignored) == std::filesystem::weakly_canonical (pathB, ignored))
+        return true;
 
-    juce::MemoryBlock blob;
-    if (! file.loadFileAsData (blob))
-        throw HostError::failure ("cannot read state file: " + pathOf (file));
-    if (blob.isEmpty())
-        throw HostError::failure ("state file is empty: " + pathOf (file));
-
-    MemoryStateDictionary dictionary;
-    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
-    dictionary.entries[ZENTRILE_AU_STATE_KEY] = { bytes, bytes + blob.getSize() };
-
-    if (instance.restoreState (&instance, dictionary.get()) != ZentrileAUStatusOk)
-        throw HostError::failure ("the plug-in refused the state in " + pathOf (file));
+    struct stat statA {}, statB {};
+    return ::stat (pathA.c_str(), &statA) == 0 && ::stat (pathB.c_str(), &statB) == 0
+           && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
 }
 
 MemoryStateDictionary::Bytes saveState (ZentrileAUInstance& instance)
@@ -84,15 +84,27 @@ MemoryStateDictionary::Bytes saveSettledState (ZentrileAUInstance& instance, con
     return blob;
 }
 
-void writeStateFile (const MemoryStateDictionary::Bytes& blob, const juce::File& file)
+void writeStateFile (const MemoryStateDictionary::Bytes& blob, ReplacementFile& file)
 {
     if (blob.empty())
         throw HostError::failure ("the plug-in saved no state");
 
-    juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithData (blob.data(), blob.size())
-        || ! temporary.overwriteTargetFileWithTemporary())
-        throw HostError::failure ("cannot write state file: " + pathOf (file));
+    if (! file.write (blob.data(), blob.size()))
+        file.throwWriteError();
+    file.finishWriting();
+}
+
+void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
+{
+    const auto blob = StateFile::read (file);
+    if (! StateFile::holdsTheSameKindOfState (blob, saveState (instance)))
+        throw HostError::failure ("not a state of this plug-in: " + pathOf (file));
+
+    MemoryStateDictionary dictionary;
+    dictionary.entries[ZENTRILE_AU_STATE_KEY] = blob;
+
+    if (instance.restoreState (&instance, dictionary.get()) != ZentrileAUStatusOk)
+        throw HostError::failure ("the plug-in refused the state in " + pathOf (file));
 }
 
 struct RenderResult
@@ -102,13 +114,13 @@ struct RenderResult
     int channels;
 };
 
-RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader& reader,
+RenderResult renderAudio (ZentrileAUInstance& instance, AudioFileReader& reader,
                           AudioFileWriter& writer, int blockSize)
 {
-    const auto channels = (int) reader.numChannels;
-    const auto length = reader.lengthInSamples;
+    const auto channels = reader.getNumChannels();
+    const auto length = reader.getLength();
 
-    const auto status = instance.initialise (&instance, reader.sampleRate, (uint32_t) blockSize, (uint32_t) channels);
+    const auto status = instance.initialise (&instance, reader.getSampleRate(), (uint32_t) blockSize, (uint32_t) channels);
     if (status == ZentrileAUStatusUnsupportedLayout)
         throw HostError::failure ("the plug-in does not accept " + std::to_string (channels) + " channels");
     if (status != ZentrileAUStatusOk)
@@ -120,9 +132,7 @@ RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader&
     for (int64_t position = 0; position < length; position += blockSize)
     {
         const auto count = (int) std::min<int64_t> (blockSize, length - position);
-        buffer.clear();
-        if (! reader.read (&buffer, 0, count, position, true, true))
-            throw HostError::failure ("the input file ended early or could not be read");
+        reader.read (buffer, position, count);
 
         if (instance.render (&instance, buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(),
                              (uint32_t) count) != ZentrileAUStatusOk)
@@ -134,7 +144,7 @@ RenderResult renderAudio (ZentrileAUInstance& instance, juce::AudioFormatReader&
 
     progress.finish();
     instance.uninitialise (&instance);
-    return { length, reader.sampleRate, channels };
+    return { length, reader.getSampleRate(), channels };
 }
 } // namespace
 
@@ -151,8 +161,13 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
     const auto blockSize = parseBlockSize (commandLine.getValue ("--block-size", std::to_string (defaultBlockSize)));
     const auto floatSamples = commandLine.hasOption ("--float");
 
-    if (input == output)
+    if (isSameFile (input, output))
         throw HostError::usage ("OUT must differ from IN: " + pathOf (output));
+
+    const auto stateOutput = resolve (commandLine.getValue ("--save-state"));
+    const auto savesState = commandLine.hasOption ("--save-state");
+    if (savesState && (isSameFile (stateOutput, input) || isSameFile (stateOutput, output)))
+        throw HostError::usage ("--save-state must differ from IN and OUT: " + pathOf (stateOutput));
 
     AudioFiles files;
     auto& outputFormat = files.formatForWriting (output, floatSamples);
@@ -166,23 +181,28 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
         restoreStateFile (*instance, resolve (commandLine.getValue ("--state")));
 
     const auto assignments = commandLine.getValues ("--set");
-    const auto savesState = commandLine.hasOption ("--save-state");
     const auto stateBeforeChanges = savesState && ! assignments.empty() ? saveState (*instance)
                                                                         : MemoryStateDictionary::Bytes {};
     for (const auto& assignment : assignments)
         parameters.assign (assignment);
     const auto lastChange = std::chrono::steady_clock::now();
 
-    AudioFileWriter writer (outputFormat, output, reader->sampleRate, (int) reader->numChannels, floatSamples);
+    // Both files are complete on the disk before either replaces its target.
+    AudioFileWriter writer (outputFormat, output, reader->getSampleRate(), reader->getNumChannels(), floatSamples);
+    const auto stateFile = savesState ? std::make_unique<ReplacementFile> (stateOutput) : nullptr;
     const auto result = renderAudio (*instance, *reader, writer, blockSize);
-    writer.commit();
+    writer.finishWriting();
 
     if (savesState)
     {
         const auto blob = assignments.empty() ? saveState (*instance)
                                               : saveSettledState (*instance, stateBeforeChanges, lastChange);
-        writeStateFile (blob, resolve (commandLine.getValue ("--save-state")));
+        writeStateFile (blob, *stateFile);
     }
+
+    writer.replaceTarget();
+    if (stateFile != nullptr)
+        stateFile->replaceTarget();
 
     out << "Wrote " << pathOf (output) << ": " << result.samples << " samples, "
         << formatNumber (result.sampleRate) << " Hz, " << (result.channels == 1 ? "mono" : "stereo") << ", "
