@@ -7,8 +7,10 @@
 // compiled for another instruction set.
 //
 // V provides: reg, mask, width, gates_per_pass (gates per pass of the
-// recurrent product), own_gate_sums (true when V computes all gate sums
-// itself, in V::gate_sums, as it must when its width does not divide 40),
+// recurrent product), pair_groups_per_pass (vectors of a row per pass of the
+// product when two networks run together), own_gate_sums (true when V
+// computes the gate sums itself, in V::gate_sums_pass, as it must when its
+// width does not divide 40),
 // tail_ops (the operations for the last values of a row when the width does
 // not divide 40; V itself otherwise), load/store (unaligned), set1, zero, add,
 // sub, mul, div, neg, abs, or_sign, madd (a * b + c, fused or not), nmadd
@@ -63,6 +65,9 @@ struct LSTMKernelBody
     static constexpr int tail_start = groups * width;
     static constexpr bool has_tail = tail_start < lstm_hidden_size;
     static_assert(! has_tail || tail_start + V::tail_ops::width == lstm_hidden_size, "tail width must fill the row");
+
+    // The sums of one network's gates in a step: [gate][unit].
+    using Sums = float[lstm_gate_count][lstm_hidden_size];
 
     // e^x for sigmoid and tanh: +inf from exp_limit up, NaN for NaN. Arguments
     // below exp_floor are raised to it: there e^x < 1.7e-38, so 1 + e^x
@@ -141,121 +146,219 @@ struct LSTMKernelBody
         return V::or_sign(V::blend(small, polynomial, exponential), a);
     }
 
-    // Stores the sums of gates first .. first + gates_per_pass - 1: bias and
-    // input terms, then the recurrent product, broadcasting h[k] against the
-    // contiguous row of each gate.
-    template <int gates_per_pass, std::size_t N>
-    LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& m, const float* x, int first,
-                                                    float (&sums)[lstm_gate_count][lstm_hidden_size]) noexcept
+    // The sums of every gate of one network, in passes over V::gates_per_pass
+    // gates whose accumulators stay in registers.
+    template <std::size_t N>
+    LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[1],
+                                                    const float* const (&x)[1], Sums (&sums)[1]) noexcept
+    {
+        if constexpr (V::own_gate_sums)
+            V::template gate_sums_pass<1, lstm_gate_count>(w, m, x, 0, sums);
+        else
+            for (int first = 0; first < lstm_gate_count; first += V::gates_per_pass)
+                gate_sums_pass<1, V::gates_per_pass, groups>(w, m, x, first, 0, sums);
+    }
+
+    // The sums of every gate of two networks that share the weights of `w`,
+    // in passes over one gate and V::pair_groups_per_pass vectors of its row.
+    template <std::size_t N>
+    LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[2],
+                                                    const float* const (&x)[2], Sums (&sums)[2]) noexcept
+    {
+        for (int gate = 0; gate < lstm_gate_count; ++gate)
+        {
+            if constexpr (V::own_gate_sums)
+                V::template gate_sums_pass<2, 1>(w, m, x, gate, sums);
+            else
+            {
+                static_assert(groups % V::pair_groups_per_pass == 0, "passes must tile the row");
+                for (int group = 0; group < groups; group += V::pair_groups_per_pass)
+                    gate_sums_pass<2, 1, V::pair_groups_per_pass>(w, m, x, gate, group, sums);
+            }
+        }
+    }
+
+    // Keeps `v` in a register: a weight vector loaded once serves both
+    // networks, where the compiler would otherwise fold a load of its own
+    // into each multiply-add.
+    LSTM_KERNEL_TARGET static inline void hold_in_register([[maybe_unused]] reg& v) noexcept
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+        __asm__("" : "+x"(v));
+#endif
+    }
+
+    // Stores the sums of gates first .. first + gate_count - 1 over the vector
+    // groups group .. group + group_count - 1: bias and input terms, then the
+    // recurrent product, broadcasting h[k] against the contiguous row of each
+    // gate. Each weight vector is loaded once for all channels; every channel
+    // sees the operations and the order of a single network.
+    template <std::size_t channels, int gate_count, int group_count, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void gate_sums_pass(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
+                                                         const float* const (&x)[channels], int first, int group,
+                                                         Sums (&sums)[channels]) noexcept
     {
         static_assert(! has_tail, "a path whose width does not divide 40 computes its own gate sums");
-        reg acc[static_cast<std::size_t>(gates_per_pass)][static_cast<std::size_t>(groups)];
+        reg acc[static_cast<std::size_t>(gate_count)][static_cast<std::size_t>(group_count)][channels];
 
 #pragma GCC unroll 16
-        for (int g = 0; g < gates_per_pass; ++g)
+        for (int g = 0; g < gate_count; ++g)
         {
             const int gate = first + g;
 #pragma GCC unroll 16
-            for (int q = 0; q < groups; ++q)
+            for (int q = 0; q < group_count; ++q)
             {
-                reg a = V::load(&m.gate_bias[gate][q * width]);
-                for (std::size_t k = 0; k < N; ++k)
-                    a = V::madd(V::load(&m.input_weights[gate][k][q * width]), V::set1(x[k]), a);
-                acc[g][q] = a;
+                const int unit = (group + q) * width;
+#pragma GCC unroll 2
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    reg a = V::load(&w.gate_bias[gate][unit]);
+                    for (std::size_t k = 0; k < N; ++k)
+                        a = V::madd(V::load(&w.input_weights[gate][k][unit]), V::set1(x[c][k]), a);
+                    acc[g][q][c] = a;
+                }
             }
         }
 
         for (int k = 0; k < lstm_hidden_size; ++k)
         {
-            const reg h = V::set1(m.hidden_state[k]);
+            reg h[channels];
+#pragma GCC unroll 2
+            for (std::size_t c = 0; c < channels; ++c)
+                h[c] = V::set1(m[c]->hidden_state[k]);
 #pragma GCC unroll 16
-            for (int g = 0; g < gates_per_pass; ++g)
+            for (int g = 0; g < gate_count; ++g)
 #pragma GCC unroll 16
-                for (int q = 0; q < groups; ++q)
-                    acc[g][q] = V::madd(V::load(&m.recurrent_weights[first + g][k][q * width]), h, acc[g][q]);
+                for (int q = 0; q < group_count; ++q)
+                {
+                    reg weights = V::load(&w.recurrent_weights[first + g][k][(group + q) * width]);
+                    if constexpr (channels > 1 && width > 1)
+                        hold_in_register(weights);
+#pragma GCC unroll 2
+                    for (std::size_t c = 0; c < channels; ++c)
+                        acc[g][q][c] = V::madd(weights, h[c], acc[g][q][c]);
+                }
         }
 
 #pragma GCC unroll 16
-        for (int g = 0; g < gates_per_pass; ++g)
+        for (int g = 0; g < gate_count; ++g)
 #pragma GCC unroll 16
-            for (int q = 0; q < groups; ++q)
-                V::store(&sums[first + g][q * width], acc[g][q]);
+            for (int q = 0; q < group_count; ++q)
+#pragma GCC unroll 2
+                for (std::size_t c = 0; c < channels; ++c)
+                    V::store(&sums[c][first + g][(group + q) * width], acc[g][q][c]);
     }
 
-    // Applies `function` to count values in place: whole vectors, then a last
-    // group of tail width.
-    template <reg (*function)(reg) noexcept, typename V::tail_ops::reg (*tail_function)(typename V::tail_ops::reg) noexcept>
-    LSTM_KERNEL_TARGET static inline void map(float* values, int count) noexcept
+    // Applies `function` in place to count values from each of values[c]:
+    // whole vectors, then a last group of tail width. Every channel is split
+    // at the same places, so each value sees the vector operations it sees
+    // with one channel.
+    template <reg (*function)(reg) noexcept, typename V::tail_ops::reg (*tail_function)(typename V::tail_ops::reg) noexcept,
+              std::size_t channels>
+    LSTM_KERNEL_TARGET static inline void map(float* const (&values)[channels], int count) noexcept
     {
         int j = 0;
 #pragma GCC unroll 16
         for (; j + width <= count; j += width)
-            V::store(values + j, function(V::load(values + j)));
+#pragma GCC unroll 2
+            for (std::size_t c = 0; c < channels; ++c)
+                V::store(values[c] + j, function(V::load(values[c] + j)));
         if constexpr (has_tail)
             if (j < count)
-                V::tail_ops::store(values + j, tail_function(V::tail_ops::load(values + j)));
+#pragma GCC unroll 2
+                for (std::size_t c = 0; c < channels; ++c)
+                    V::tail_ops::store(values[c] + j, tail_function(V::tail_ops::load(values[c] + j)));
     }
 
     // New cell state for units j .. j + width - 1 (the gates already hold
     // their activations).
     template <class Ops, std::size_t N>
-    LSTM_KERNEL_TARGET static inline void update_cell(LSTMModel<N>& m, float (&sums)[lstm_gate_count][lstm_hidden_size],
-                                                      int j) noexcept
+    LSTM_KERNEL_TARGET static inline void update_cell(LSTMModel<N>& m, const Sums& sums, int j) noexcept
     {
         const typename Ops::reg c = Ops::add(Ops::mul(Ops::load(&sums[gate_forget][j]), Ops::load(&m.cell_state[j])),
                                              Ops::mul(Ops::load(&sums[gate_input][j]), Ops::load(&sums[gate_candidate][j])));
         Ops::store(&m.cell_state[j], c);
     }
 
-    // New hidden state for units j .. j + width - 1; returns its dense products.
+    // New hidden state of `m` for units j .. j + width - 1; returns its
+    // products with the dense weights of `w`.
     template <class Ops, std::size_t N>
-    LSTM_KERNEL_TARGET static inline typename Ops::reg update_hidden(LSTMModel<N>& m, const float* tanh_cell, int j) noexcept
+    LSTM_KERNEL_TARGET static inline typename Ops::reg update_hidden(const LSTMModel<N>& w, LSTMModel<N>& m,
+                                                                     const float* tanh_cell, int j) noexcept
     {
         const typename Ops::reg h = Ops::mul(Ops::load(&m.hidden_state[j]), Ops::load(&tanh_cell[j]));
         Ops::store(&m.hidden_state[j], h);
-        return Ops::mul(h, Ops::load(&m.dense_weights[j]));
+        return Ops::mul(h, Ops::load(&w.dense_weights[j]));
     }
 
-    // One step; returns the dense output. Each phase works on independent
-    // vectors, so that their long activation chains overlap.
+    // One step of `channels` networks with the weights of `w` (the first
+    // network's, or ones all hold alike), network c taking the input x[c];
+    // sets y[c] to its dense output. Each phase works on independent vectors,
+    // so that their long activation chains overlap, the more so with two
+    // networks; each network sees the same operations in the same order
+    // whatever the number of networks, the vectors split at the same places.
+    template <std::size_t channels, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void step(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
+                                               const float* const (&x)[channels], float (&y)[channels]) noexcept
+    {
+        using T = typename V::tail_ops;
+        using TB = LSTMKernelBody<T>;
+        alignas(64) Sums sums[channels];
+        gate_sums(w, m, x, sums);
+
+        // Forget, input and output gate are the first three rows: 120
+        // contiguous values.
+        float* gates[channels];
+        float* candidates[channels];
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            gates[c] = &sums[c][gate_forget][0];
+            candidates[c] = &sums[c][gate_candidate][0];
+        }
+        map<sigmoid, TB::sigmoid>(gates, 3 * lstm_hidden_size);
+        map<tanh, TB::tanh>(candidates, lstm_hidden_size);
+
+        alignas(64) float tanh_cell[channels][lstm_hidden_size];
+        float* tanh_cells[channels];
+#pragma GCC unroll 2
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+#pragma GCC unroll 16
+            for (int q = 0; q < groups; ++q)
+                update_cell<V>(*m[c], sums[c], q * width);
+            if constexpr (has_tail)
+                update_cell<T>(*m[c], sums[c], tail_start);
+            std::memcpy(tanh_cell[c], m[c]->cell_state, sizeof tanh_cell[c]);
+            tanh_cells[c] = tanh_cell[c];
+        }
+        map<tanh, TB::tanh>(tanh_cells, lstm_hidden_size);
+
+#pragma GCC unroll 2
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            // The output gate's sums are no longer needed: the hidden state
+            // takes o first, then o * tanh(c).
+            std::memcpy(m[c]->hidden_state, &sums[c][gate_output][0], sizeof m[c]->hidden_state);
+            reg products = V::zero();
+#pragma GCC unroll 16
+            for (int q = 0; q < groups; ++q)
+                products = V::add(products, update_hidden<V>(w, *m[c], tanh_cell[c], q * width));
+            float dense = V::hsum(products);
+            if constexpr (has_tail)
+                dense += T::hsum(update_hidden<T>(w, *m[c], tanh_cell[c], tail_start));
+            y[c] = dense + w.dense_bias;
+        }
+    }
+
+    // One step of `m` with the input x; returns the dense output.
     template <std::size_t N>
     LSTM_KERNEL_TARGET static inline float step(LSTMModel<N>& m, const float* x) noexcept
     {
-        alignas(64) float sums[lstm_gate_count][lstm_hidden_size];
-        if constexpr (V::own_gate_sums)
-            V::gate_sums(m, x, sums);
-        else
-            for (int first = 0; first < lstm_gate_count; first += V::gates_per_pass)
-                gate_sums<V::gates_per_pass>(m, x, first, sums);
-
-        using T = typename V::tail_ops;
-        using TB = LSTMKernelBody<T>;
-        // Forget, input and output gate are the first three rows: 120
-        // contiguous values.
-        map<sigmoid, TB::sigmoid>(&sums[gate_forget][0], 3 * lstm_hidden_size);
-        map<tanh, TB::tanh>(&sums[gate_candidate][0], lstm_hidden_size);
-
-#pragma GCC unroll 16
-        for (int q = 0; q < groups; ++q)
-            update_cell<V>(m, sums, q * width);
-        if constexpr (has_tail)
-            update_cell<T>(m, sums, tail_start);
-
-        // The output gate's sums are no longer needed: the hidden state takes
-        // o first, then o * tanh(c).
-        alignas(64) float tanh_cell[lstm_hidden_size];
-        std::memcpy(tanh_cell, m.cell_state, sizeof tanh_cell);
-        std::memcpy(m.hidden_state, &sums[gate_output][0], sizeof m.hidden_state);
-        map<tanh, TB::tanh>(tanh_cell, lstm_hidden_size);
-
-        reg y = V::zero();
-#pragma GCC unroll 16
-        for (int q = 0; q < groups; ++q)
-            y = V::add(y, update_hidden<V>(m, tanh_cell, q * width));
-        float dense = V::hsum(y);
-        if constexpr (has_tail)
-            dense += T::hsum(update_hidden<T>(m, tanh_cell, tail_start));
-        return dense + m.dense_bias;
+        LSTMModel<N>* const models[1] = { &m };
+        const float* const inputs[1] = { x };
+        float y[1];
+        step(m, models, inputs, y);
+        return y[0];
     }
 
     LSTM_KERNEL_TARGET static void run_plain(LSTMModel<1>& m, const float* in, float* out, int n) noexcept
@@ -270,6 +373,32 @@ struct LSTMKernelBody
     LSTM_KERNEL_TARGET static float step_conditioned(LSTMModel<2>& m, const float* x) noexcept
     {
         return step(m, x);
+    }
+
+    LSTM_KERNEL_TARGET static void run_plain_pair(LSTMModel<1>& a, LSTMModel<1>& b, const float* in_a, float* out_a,
+                                                  const float* in_b, float* out_b, int n) noexcept
+    {
+        LSTMModel<1>* const models[2] = { &a, &b };
+        for (int i = 0; i < n; ++i)
+        {
+            const float x[2] = { in_a[i], in_b[i] };
+            const float* const inputs[2] = { &x[0], &x[1] };
+            float y[2];
+            step(a, models, inputs, y);
+            out_a[i] = y[0] + x[0];
+            out_b[i] = y[1] + x[1];
+        }
+    }
+
+    LSTM_KERNEL_TARGET static void step_conditioned_pair(LSTMModel<2>& a, LSTMModel<2>& b, const float* x_a,
+                                                         const float* x_b, float* y) noexcept
+    {
+        LSTMModel<2>* const models[2] = { &a, &b };
+        const float* const inputs[2] = { x_a, x_b };
+        float dense[2];
+        step(a, models, inputs, dense);
+        y[0] = dense[0];
+        y[1] = dense[1];
     }
 
     template <reg (*function)(reg) noexcept>
@@ -301,7 +430,7 @@ struct LSTMKernelBody
 
     static constexpr LSTMKernels table(SimdPath path) noexcept
     {
-        return { path, &run_plain, &step_conditioned, &sigmoid_array, &tanh_array };
+        return { path, &run_plain, &step_conditioned, &run_plain_pair, &step_conditioned_pair, &sigmoid_array, &tanh_array };
     }
 };
 } // namespace

@@ -1,15 +1,19 @@
 // ns per sample of RT_LSTM::process (plain model) on every kernel path this
-// processor supports, and of the scalar yardstick, over blocks of 64, 256 and
-// 1024 samples. Counters: per_sample (seconds per sample) and rtf, the share
-// of one core that one stereo instance at 48 kHz needs.
+// processor supports, of RT_LSTM::process_pair (two networks, per channel
+// sample) on the same paths, and of the scalar yardstick, over blocks of 64,
+// 256 and 1024 samples. Counters: per_sample (seconds per sample, per channel
+// for the pair) and rtf, the share of one core that one stereo instance at
+// 48 kHz needs.
 
 #include "ScalarYardstick.h"
 
+#include "model/ModelLoader.h"
 #include "model/RT_LSTM.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -28,9 +32,9 @@ std::vector<float> signal(std::size_t n)
     return samples;
 }
 
-void set_counters(benchmark::State& state)
+void set_counters(benchmark::State& state, int channels = 1)
 {
-    const auto samples = static_cast<double>(state.iterations() * state.range(0));
+    const auto samples = static_cast<double>(state.iterations() * state.range(0) * channels);
     state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Two channels at 48 kHz: 96000 samples per second of audio.
     state.counters["rtf"] = benchmark::Counter(samples / 96000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -56,6 +60,35 @@ void network(benchmark::State& state, SimdPath path)
         benchmark::ClobberMemory();
     }
     set_counters(state);
+}
+
+void network_pair(benchmark::State& state, SimdPath path)
+{
+    if (! simd_path_supported(path))
+    {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const ParsedModel model = read_model_file(model_path.c_str());
+    auto left = std::make_unique<RT_LSTM>();
+    auto right = std::make_unique<RT_LSTM>();
+    left->load_model(model);
+    right->load_model(model);
+    left->set_simd_path(path);
+    right->set_simd_path(path);
+    const auto n = static_cast<int>(state.range(0));
+    const std::vector<float> in_left = signal(static_cast<std::size_t>(n));
+    std::vector<float> in_right = in_left;
+    std::reverse(in_right.begin(), in_right.end());
+    std::vector<float> out_left(in_left.size()), out_right(in_right.size());
+    for (auto _ : state)
+    {
+        RT_LSTM::process_pair(*left, *right, in_left.data(), in_right.data(), out_left.data(), out_right.data(), n);
+        benchmark::DoNotOptimize(out_left.data());
+        benchmark::DoNotOptimize(out_right.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, 2);
 }
 
 ScalarYardstick make_yardstick()
@@ -95,6 +128,11 @@ void yardstick(benchmark::State& state)
 const bool registered = [] {
     for (const SimdPath path : all_simd_paths)
         benchmark::RegisterBenchmark((std::string("RT_LSTM/") + simd_path_name(path)).c_str(), network, path)
+            ->Arg(64)
+            ->Arg(256)
+            ->Arg(1024);
+    for (const SimdPath path : all_simd_paths)
+        benchmark::RegisterBenchmark((std::string("RT_LSTM_pair/") + simd_path_name(path)).c_str(), network_pair, path)
             ->Arg(64)
             ->Arg(256)
             ->Arg(1024);
