@@ -8,7 +8,7 @@
 //
 // V provides: reg, mask, width, gates_per_pass (gates per pass of the
 // recurrent product), pair_groups_per_pass (vectors of a row per pass of the
-// product when two networks run together), own_gate_sums (true when V
+// product when two networks run together; not used at width 1), own_gate_sums (true when V
 // computes the gate sums itself, in V::gate_sums_pass, as it must when its
 // width does not divide 40),
 // tail_ops (the operations for the last values of a row when the width does
@@ -160,20 +160,36 @@ struct LSTMKernelBody
     }
 
     // The sums of every gate of two networks that share the weights of `w`,
-    // in passes over one gate and V::pair_groups_per_pass vectors of its row.
+    // in passes over one gate and V::pair_groups_per_pass vectors of its row,
+    // each weight vector loaded once for both.
     template <std::size_t N>
     LSTM_KERNEL_TARGET static inline void gate_sums(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[2],
                                                     const float* const (&x)[2], Sums (&sums)[2]) noexcept
     {
-        for (int gate = 0; gate < lstm_gate_count; ++gate)
+        if constexpr (width == 1)
         {
-            if constexpr (V::own_gate_sums)
-                V::template gate_sums_pass<2, 1>(w, m, x, gate, sums);
-            else
+            // Rows of single floats: the compiler vectorises a network's rows
+            // on its own, and does so best one network at a time (with shared
+            // loads the pair took about 13 % longer than two networks).
+            for (std::size_t c = 0; c < 2; ++c)
             {
-                static_assert(groups % V::pair_groups_per_pass == 0, "passes must tile the row");
-                for (int group = 0; group < groups; group += V::pair_groups_per_pass)
-                    gate_sums_pass<2, 1, V::pair_groups_per_pass>(w, m, x, gate, group, sums);
+                LSTMModel<N>* const model[1] = { m[c] };
+                const float* const input[1] = { x[c] };
+                gate_sums(w, model, input, *reinterpret_cast<Sums(*)[1]>(&sums[c]));
+            }
+        }
+        else
+        {
+            for (int gate = 0; gate < lstm_gate_count; ++gate)
+            {
+                if constexpr (V::own_gate_sums)
+                    V::template gate_sums_pass<2, 1>(w, m, x, gate, sums);
+                else
+                {
+                    static_assert(groups % V::pair_groups_per_pass == 0, "passes must tile the row");
+                    for (int group = 0; group < groups; group += V::pair_groups_per_pass)
+                        gate_sums_pass<2, 1, V::pair_groups_per_pass>(w, m, x, gate, group, sums);
+                }
             }
         }
     }
@@ -232,7 +248,7 @@ struct LSTMKernelBody
                 for (int q = 0; q < group_count; ++q)
                 {
                     reg weights = V::load(&w.recurrent_weights[first + g][k][(group + q) * width]);
-                    if constexpr (channels > 1 && width > 1)
+                    if constexpr (channels > 1)
                         hold_in_register(weights);
 #pragma GCC unroll 2
                     for (std::size_t c = 0; c < channels; ++c)
@@ -280,15 +296,27 @@ struct LSTMKernelBody
         Ops::store(&m.cell_state[j], c);
     }
 
-    // New hidden state of `m` for units j .. j + width - 1; returns its
-    // products with the dense weights of `w`.
+    // New hidden state of `m` for units j .. j + width - 1 (the hidden state
+    // holds the output gate).
     template <class Ops, std::size_t N>
-    LSTM_KERNEL_TARGET static inline typename Ops::reg update_hidden(const LSTMModel<N>& w, LSTMModel<N>& m,
-                                                                     const float* tanh_cell, int j) noexcept
+    LSTM_KERNEL_TARGET static inline void update_hidden(LSTMModel<N>& m, const float* tanh_cell, int j) noexcept
     {
-        const typename Ops::reg h = Ops::mul(Ops::load(&m.hidden_state[j]), Ops::load(&tanh_cell[j]));
-        Ops::store(&m.hidden_state[j], h);
-        return Ops::mul(h, Ops::load(&w.dense_weights[j]));
+        Ops::store(&m.hidden_state[j], Ops::mul(Ops::load(&m.hidden_state[j]), Ops::load(&tanh_cell[j])));
+    }
+
+    // The dense output for the hidden state h, with the weights of `w`.
+    template <std::size_t N>
+    LSTM_KERNEL_TARGET static inline float dense_output(const LSTMModel<N>& w, const float* h) noexcept
+    {
+        using T = typename V::tail_ops;
+        reg products = V::zero();
+#pragma GCC unroll 16
+        for (int q = 0; q < groups; ++q)
+            products = V::add(products, V::mul(V::load(h + q * width), V::load(&w.dense_weights[q * width])));
+        float dense = V::hsum(products);
+        if constexpr (has_tail)
+            dense += T::hsum(T::mul(T::load(h + tail_start), T::load(&w.dense_weights[tail_start])));
+        return dense + w.dense_bias;
     }
 
     // One step of `channels` networks with the weights of `w` (the first
@@ -298,8 +326,8 @@ struct LSTMKernelBody
     // networks; each network sees the same operations in the same order
     // whatever the number of networks, the vectors split at the same places.
     template <std::size_t channels, std::size_t N>
-    LSTM_KERNEL_TARGET static inline void step(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
-                                               const float* const (&x)[channels], float (&y)[channels]) noexcept
+    LSTM_KERNEL_TARGET static inline void advance(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
+                                                  const float* const (&x)[channels]) noexcept
     {
         using T = typename V::tail_ops;
         using TB = LSTMKernelBody<T>;
@@ -339,14 +367,11 @@ struct LSTMKernelBody
             // The output gate's sums are no longer needed: the hidden state
             // takes o first, then o * tanh(c).
             std::memcpy(m[c]->hidden_state, &sums[c][gate_output][0], sizeof m[c]->hidden_state);
-            reg products = V::zero();
 #pragma GCC unroll 16
             for (int q = 0; q < groups; ++q)
-                products = V::add(products, update_hidden<V>(w, *m[c], tanh_cell[c], q * width));
-            float dense = V::hsum(products);
+                update_hidden<V>(*m[c], tanh_cell[c], q * width);
             if constexpr (has_tail)
-                dense += T::hsum(update_hidden<T>(w, *m[c], tanh_cell[c], tail_start));
-            y[c] = dense + w.dense_bias;
+                update_hidden<T>(*m[c], tanh_cell[c], tail_start);
         }
     }
 
@@ -356,9 +381,8 @@ struct LSTMKernelBody
     {
         LSTMModel<N>* const models[1] = { &m };
         const float* const inputs[1] = { x };
-        float y[1];
-        step(m, models, inputs, y);
-        return y[0];
+        advance(m, models, inputs);
+        return dense_output(m, m.hidden_state);
     }
 
     LSTM_KERNEL_TARGET static void run_plain(LSTMModel<1>& m, const float* in, float* out, int n) noexcept
@@ -375,18 +399,34 @@ struct LSTMKernelBody
         return step(m, x);
     }
 
+    // The dense outputs leave the per-sample chain: each step only keeps its
+    // hidden states, and the outputs of a stretch of samples follow at its
+    // end, when nothing waits for them.
     LSTM_KERNEL_TARGET static void run_plain_pair(LSTMModel<1>& a, LSTMModel<1>& b, const float* in_a, float* out_a,
                                                   const float* in_b, float* out_b, int n) noexcept
     {
+        constexpr int stretch = 16;
+        alignas(64) float hidden[stretch][2][lstm_hidden_size];
         LSTMModel<1>* const models[2] = { &a, &b };
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += stretch)
         {
-            const float x[2] = { in_a[i], in_b[i] };
-            const float* const inputs[2] = { &x[0], &x[1] };
-            float y[2];
-            step(a, models, inputs, y);
-            out_a[i] = y[0] + x[0];
-            out_b[i] = y[1] + x[1];
+            const int count = n - start < stretch ? n - start : stretch;
+            for (int i = 0; i < count; ++i)
+            {
+                const float* const inputs[2] = { &in_a[start + i], &in_b[start + i] };
+                advance(a, models, inputs);
+                std::memcpy(hidden[i][0], a.hidden_state, sizeof hidden[i][0]);
+                std::memcpy(hidden[i][1], b.hidden_state, sizeof hidden[i][1]);
+            }
+            // in[i] is read before out[i] is written, so either may be the
+            // other.
+            for (int i = 0; i < count; ++i)
+            {
+                const float x_a = in_a[start + i];
+                const float x_b = in_b[start + i];
+                out_a[start + i] = dense_output(a, hidden[i][0]) + x_a;
+                out_b[start + i] = dense_output(a, hidden[i][1]) + x_b;
+            }
         }
     }
 
@@ -395,10 +435,9 @@ struct LSTMKernelBody
     {
         LSTMModel<2>* const models[2] = { &a, &b };
         const float* const inputs[2] = { x_a, x_b };
-        float dense[2];
-        step(a, models, inputs, dense);
-        y[0] = dense[0];
-        y[1] = dense[1];
+        advance(a, models, inputs);
+        y[0] = dense_output(a, a.hidden_state);
+        y[1] = dense_output(a, b.hidden_state);
     }
 
     template <reg (*function)(reg) noexcept>

@@ -17,8 +17,6 @@ struct ScalarOps
     static constexpr int width = 1;
     static constexpr bool own_gate_sums = false;
     static constexpr int gates_per_pass = 1;
-    // Two networks: the whole row, as for one.
-    static constexpr int pair_groups_per_pass = 40;
     using tail_ops = ScalarOps;
 
     static float load(const float* p) noexcept { return *p; }
