@@ -123,12 +123,26 @@ struct LSTMKernelBody
     // t = |a|; each branch is evaluated only when a lane of the group needs it.
     LSTM_KERNEL_TARGET static inline reg tanh(reg a) noexcept
     {
+        return tanh_of<true>(a);
+    }
+
+    // The same values with both branches evaluated for every group: more
+    // work, but no branch for the processor to mispredict, which pays where
+    // the activations of two networks run side by side.
+    LSTM_KERNEL_TARGET static inline reg tanh_unbranched(reg a) noexcept
+    {
+        return tanh_of<false>(a);
+    }
+
+    template <bool skip_unneeded>
+    LSTM_KERNEL_TARGET static inline reg tanh_of(reg a) noexcept
+    {
         using namespace activation;
         const reg t = V::abs(a);
         const mask small = V::lt(t, V::set1(tanh_poly_limit));
         reg polynomial = V::zero();
         reg exponential = V::zero();
-        if (V::any(small))
+        if (! skip_unneeded || V::any(small))
         {
             const reg z = V::mul(t, t);
             reg q = V::set1(tanh_q4);
@@ -138,7 +152,7 @@ struct LSTMKernelBody
             q = V::madd(z, q, V::set1(tanh_q0));
             polynomial = V::add(V::mul(V::mul(q, z), t), t);
         }
-        if (! V::all(small))
+        if (! skip_unneeded || ! V::all(small))
         {
             const reg one = V::set1(1.0f);
             exponential = V::sub(one, V::div(V::set1(2.0f), V::add(exp(V::add(t, t)), one)));
@@ -319,12 +333,14 @@ struct LSTMKernelBody
         return dense + w.dense_bias;
     }
 
-    // One step of `channels` networks with the weights of `w` (the first
-    // network's, or ones all hold alike), network c taking the input x[c];
-    // sets y[c] to its dense output. Each phase works on independent vectors,
-    // so that their long activation chains overlap, the more so with two
-    // networks; each network sees the same operations in the same order
-    // whatever the number of networks, the vectors split at the same places.
+    // Advances `channels` networks by one step with the weights of `w` (the
+    // first network's, or ones all hold alike), network c taking the input
+    // x[c]; leaves the new h in each hidden_state (dense_output gives the
+    // output). Each phase works on independent vectors, so that their long
+    // activation chains overlap, the more so with two networks, which also
+    // take tanh without branches. Each network sees the same operations on
+    // its values whatever the number of networks, the vectors split at the
+    // same places.
     template <std::size_t channels, std::size_t N>
     LSTM_KERNEL_TARGET static inline void advance(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
                                                   const float* const (&x)[channels]) noexcept
@@ -343,8 +359,10 @@ struct LSTMKernelBody
             gates[c] = &sums[c][gate_forget][0];
             candidates[c] = &sums[c][gate_candidate][0];
         }
+        constexpr auto tanh_here = channels == 1 ? tanh : tanh_unbranched;
+        constexpr auto tail_tanh_here = channels == 1 ? TB::tanh : TB::tanh_unbranched;
         map<sigmoid, TB::sigmoid>(gates, 3 * lstm_hidden_size);
-        map<tanh, TB::tanh>(candidates, lstm_hidden_size);
+        map<tanh_here, tail_tanh_here>(candidates, lstm_hidden_size);
 
         alignas(64) float tanh_cell[channels][lstm_hidden_size];
         float* tanh_cells[channels];
@@ -359,7 +377,7 @@ struct LSTMKernelBody
             std::memcpy(tanh_cell[c], m[c]->cell_state, sizeof tanh_cell[c]);
             tanh_cells[c] = tanh_cell[c];
         }
-        map<tanh, TB::tanh>(tanh_cells, lstm_hidden_size);
+        map<tanh_here, tail_tanh_here>(tanh_cells, lstm_hidden_size);
 
 #pragma GCC unroll 2
         for (std::size_t c = 0; c < channels; ++c)
