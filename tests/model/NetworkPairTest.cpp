@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -164,6 +166,29 @@ TEST_P(NetworkPairTest, ConditionedModelMatchesTwoSingleNetworks)
     EXPECT_EQ(std::memcmp(networks.pair_right->conditioned_input, networks.right->conditioned_input,
                           sizeof networks.right->conditioned_input),
               0);
+}
+
+// Values at and beyond the activations' limits on one channel, ordinary ones
+// on the other: the pair takes tanh without branches, which must not change
+// a single bit, NaN and infinities included.
+TEST_P(NetworkPairTest, ExtremeInputOnOneChannelMatchesTwoSingleNetworks)
+{
+    Networks networks(path());
+    networks.load(shipped_model(2));
+    std::vector<float> in_left = channel_signal(600, 0);
+    const std::vector<float> in_right = channel_signal(600, 1);
+    const float extremes[] = { 0.0f, -0.0f, 1e-30f, -1e-38f, 0.625f, -0.62499994f, 30.0f, -44.2f, 88.5f, -1e6f,
+                               std::numeric_limits<float>::max(), -std::numeric_limits<float>::infinity() };
+    for (std::size_t i = 0; i < std::size(extremes); ++i)
+        in_left[100 + 20 * i] = extremes[i];
+    in_left[450] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> pair_left, pair_right, left, right;
+
+    run_both_ways(networks, in_left, in_right, block_size(), false, pair_left, pair_right, left, right);
+    EXPECT_TRUE(same_bits(pair_left, left));
+    EXPECT_TRUE(same_bits(pair_right, right));
+    EXPECT_TRUE(std::isnan(pair_left.back()));
+    EXPECT_TRUE(std::isfinite(pair_right.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPathAndBlockSize, NetworkPairTest,
