@@ -337,10 +337,9 @@ struct LSTMKernelBody
     // first network's, or ones all hold alike), network c taking the input
     // x[c]; leaves the new h in each hidden_state (dense_output gives the
     // output). Each phase works on independent vectors, so that their long
-    // activation chains overlap, the more so with two networks, which also
-    // take tanh without branches. Each network sees the same operations on
-    // its values whatever the number of networks, the vectors split at the
-    // same places.
+    // activation chains overlap, the more so with two networks. Each network
+    // gets the same values whatever the number of networks: the same
+    // operations on each value, the vectors split at the same places.
     template <std::size_t channels, std::size_t N>
     LSTM_KERNEL_TARGET static inline void advance(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
                                                   const float* const (&x)[channels]) noexcept
@@ -359,8 +358,11 @@ struct LSTMKernelBody
             gates[c] = &sums[c][gate_forget][0];
             candidates[c] = &sums[c][gate_candidate][0];
         }
-        constexpr auto tanh_here = channels == 1 ? tanh : tanh_unbranched;
-        constexpr auto tail_tanh_here = channels == 1 ? TB::tanh : TB::tanh_unbranched;
+        // Two networks on the wide paths take tanh without branches; on the
+        // narrow ones the extra work costs more than the mispredictions.
+        constexpr bool unbranched = channels > 1 && width >= 8;
+        constexpr auto tanh_here = unbranched ? tanh_unbranched : tanh;
+        constexpr auto tail_tanh_here = unbranched ? TB::tanh_unbranched : TB::tanh;
         map<sigmoid, TB::sigmoid>(gates, 3 * lstm_hidden_size);
         map<tanh_here, tail_tanh_here>(candidates, lstm_hidden_size);
 
