@@ -3,7 +3,7 @@
 // sample) on the same paths, and of the scalar yardstick, over blocks of 64,
 // 256 and 1024 samples. Counters: per_sample (seconds per sample, per channel
 // for the pair) and rtf, the share of one core that one stereo instance at
-// 48 kHz needs.
+// 48 kHz needs. RT_LSTM_pair_vs_single compares the two within one benchmark.
 
 #include "ScalarYardstick.h"
 
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -91,6 +92,57 @@ void network_pair(benchmark::State& state, SimdPath path)
     set_counters(state, 2);
 }
 
+// The pair against two networks each run on its own, alternating block by
+// block within one benchmark, so that a busy machine weighs on both alike.
+// Counters: single and pair (seconds per channel sample, medians over the
+// blocks) and ratio (the median of pair / single per block).
+void pair_against_single(benchmark::State& state, SimdPath path)
+{
+    if (! simd_path_supported(path))
+    {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const ParsedModel model = read_model_file(model_path.c_str());
+    std::unique_ptr<RT_LSTM> networks[4];
+    for (auto& network : networks)
+    {
+        network = std::make_unique<RT_LSTM>();
+        network->load_model(model);
+        network->set_simd_path(path);
+    }
+    const auto n = static_cast<int>(state.range(0));
+    const std::vector<float> in_left = signal(static_cast<std::size_t>(n));
+    std::vector<float> in_right = in_left;
+    std::reverse(in_right.begin(), in_right.end());
+    std::vector<float> out_left(in_left.size()), out_right(in_right.size());
+
+    using clock = std::chrono::steady_clock;
+    std::vector<double> single, pair, ratio;
+    for (auto _ : state)
+    {
+        const auto start = clock::now();
+        networks[0]->process(in_left.data(), out_left.data(), n);
+        networks[1]->process(in_right.data(), out_right.data(), n);
+        benchmark::ClobberMemory();
+        const auto middle = clock::now();
+        RT_LSTM::process_pair(*networks[2], *networks[3], in_left.data(), in_right.data(), out_left.data(),
+                              out_right.data(), n);
+        benchmark::ClobberMemory();
+        const auto end = clock::now();
+        single.push_back(std::chrono::duration<double>(middle - start).count() / (2.0 * n));
+        pair.push_back(std::chrono::duration<double>(end - middle).count() / (2.0 * n));
+        ratio.push_back(pair.back() / single.back());
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["single"] = median(single);
+    state.counters["pair"] = median(pair);
+    state.counters["ratio"] = median(ratio);
+}
+
 ScalarYardstick make_yardstick()
 {
     std::ifstream stream(model_path);
@@ -136,6 +188,10 @@ const bool registered = [] {
             ->Arg(64)
             ->Arg(256)
             ->Arg(1024);
+    for (const SimdPath path : all_simd_paths)
+        benchmark::RegisterBenchmark((std::string("RT_LSTM_pair_vs_single/") + simd_path_name(path)).c_str(),
+                                     pair_against_single, path)
+            ->Arg(256);
     benchmark::RegisterBenchmark("RT_LSTM/yardstick", yardstick)->Arg(64)->Arg(256)->Arg(1024);
     return true;
 }();
