@@ -41,6 +41,28 @@ void set_counters(benchmark::State& state, int channels = 1)
     state.counters["rtf"] = benchmark::Counter(samples / 96000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Networks on `path`, all loaded from one parse of the model file, as the
+// processor loads its two.
+std::vector<std::unique_ptr<RT_LSTM>> networks_on(SimdPath path, int count)
+{
+    const ParsedModel model = read_model_file(model_path.c_str());
+    std::vector<std::unique_ptr<RT_LSTM>> networks;
+    for (int i = 0; i < count; ++i)
+    {
+        networks.push_back(std::make_unique<RT_LSTM>());
+        networks.back()->load_model(model);
+        networks.back()->set_simd_path(path);
+    }
+    return networks;
+}
+
+// The right channel: the left one backwards.
+std::vector<float> reversed(std::vector<float> samples)
+{
+    std::reverse(samples.begin(), samples.end());
+    return samples;
+}
+
 void network(benchmark::State& state, SimdPath path)
 {
     if (! simd_path_supported(path))
@@ -70,21 +92,16 @@ void network_pair(benchmark::State& state, SimdPath path)
         state.SkipWithError("this processor lacks the path");
         return;
     }
-    const ParsedModel model = read_model_file(model_path.c_str());
-    auto left = std::make_unique<RT_LSTM>();
-    auto right = std::make_unique<RT_LSTM>();
-    left->load_model(model);
-    right->load_model(model);
-    left->set_simd_path(path);
-    right->set_simd_path(path);
+    const auto networks = networks_on(path, 2);
+    RT_LSTM& left = *networks[0];
+    RT_LSTM& right = *networks[1];
     const auto n = static_cast<int>(state.range(0));
     const std::vector<float> in_left = signal(static_cast<std::size_t>(n));
-    std::vector<float> in_right = in_left;
-    std::reverse(in_right.begin(), in_right.end());
+    const std::vector<float> in_right = reversed(in_left);
     std::vector<float> out_left(in_left.size()), out_right(in_right.size());
     for (auto _ : state)
     {
-        RT_LSTM::process_pair(*left, *right, in_left.data(), in_right.data(), out_left.data(), out_right.data(), n);
+        RT_LSTM::process_pair(left, right, in_left.data(), in_right.data(), out_left.data(), out_right.data(), n);
         benchmark::DoNotOptimize(out_left.data());
         benchmark::DoNotOptimize(out_right.data());
         benchmark::ClobberMemory();
@@ -103,18 +120,10 @@ void pair_against_single(benchmark::State& state, SimdPath path)
         state.SkipWithError("this processor lacks the path");
         return;
     }
-    const ParsedModel model = read_model_file(model_path.c_str());
-    std::unique_ptr<RT_LSTM> networks[4];
-    for (auto& network : networks)
-    {
-        network = std::make_unique<RT_LSTM>();
-        network->load_model(model);
-        network->set_simd_path(path);
-    }
+    const auto networks = networks_on(path, 4);
     const auto n = static_cast<int>(state.range(0));
     const std::vector<float> in_left = signal(static_cast<std::size_t>(n));
-    std::vector<float> in_right = in_left;
-    std::reverse(in_right.begin(), in_right.end());
+    const std::vector<float> in_right = reversed(in_left);
     std::vector<float> out_left(in_left.size()), out_right(in_right.size());
 
     using clock = std::chrono::steady_clock;
