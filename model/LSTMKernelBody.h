@@ -8,9 +8,9 @@
 //
 // V provides: reg, mask, width, gates_per_pass (gates per pass of the
 // recurrent product), pair_groups_per_pass (vectors of a row per pass of the
-// product when two networks run together; not used at width 1), own_gate_sums (true when V
-// computes the gate sums itself, in V::gate_sums_pass, as it must when its
-// width does not divide 40),
+// product when two networks run together; not used at width 1),
+// own_gate_sums (true when V computes the gate sums itself, in
+// V::gate_sums_pass, as it must when its width does not divide 40),
 // tail_ops (the operations for the last values of a row when the width does
 // not divide 40; V itself otherwise), load/store (unaligned), set1, zero, add,
 // sub, mul, div, neg, abs, or_sign, madd (a * b + c, fused or not), nmadd

@@ -46,8 +46,8 @@ public:
     void process(const float* in, float param, float* out, int n) noexcept;
 
     // Both overloads of process for two networks at once, `left` on the
-    // left channel and `right` on the right, in one pass that loads each
-    // weight once for both. Both networks must hold the same model, as after
+    // left channel and `right` on the right, in one pass over one copy of
+    // the weights. Both networks must hold the same model, as after
     // load_model of one ParsedModel: the weights of `left` serve both. Each
     // network's outputs and state end bit for bit as after its own process
     // call on its own path; when the two were set to different paths, each
