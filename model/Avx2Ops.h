@@ -15,6 +15,8 @@ struct Avx2Ops
     static constexpr int width = 8;
     static constexpr bool own_gate_sums = false;
     static constexpr int gates_per_pass = 2;
+    // Two networks: ten accumulators.
+    static constexpr int pair_groups_per_pass = 5;
     using tail_ops = Avx2Ops;
 
     LSTM_KERNEL_TARGET static __m256 load(const float* p) noexcept { return _mm256_loadu_ps(p); }

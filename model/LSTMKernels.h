@@ -22,6 +22,18 @@ struct LSTMKernels
     // output (without the residual input).
     float (*step_conditioned)(LSTMModel<2>& model, const float* x) noexcept;
 
+    // The same for two networks at once, both with the weights of `a` (b's
+    // own weights are not read): one pass over the weights serves both, each
+    // vector of weights loaded once for both on the vector paths. Each
+    // network's outputs and states are bit for bit those of the
+    // single-network kernels above on a network holding a's weights.
+    // run_plain_pair: out_a may equal in_a and out_b in_b; step_conditioned_pair
+    // sets y[0] and y[1] to the dense outputs of a and b.
+    void (*run_plain_pair)(LSTMModel<1>& a, LSTMModel<1>& b, const float* in_a, float* out_a, const float* in_b,
+                           float* out_b, int n) noexcept;
+    void (*step_conditioned_pair)(LSTMModel<2>& a, LSTMModel<2>& b, const float* x_a, const float* x_b,
+                                  float* y) noexcept;
+
     // Element-wise sigmoid and tanh over n values; `out` may equal `in`.
     void (*sigmoid)(const float* in, float* out, std::size_t n) noexcept;
     void (*tanh)(const float* in, float* out, std::size_t n) noexcept;

@@ -1,5 +1,5 @@
 // The AVX-512 path: 16 floats per vector. The recurrent product runs over two
-// rows at a time without wasted lanes (gate_sums below); in the activations
+// rows at a time without wasted lanes (gate_sums_pass below); in the activations
 // the last 8 of 40 values form an 8-float vector.
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -71,62 +71,91 @@ struct Avx512Ops
     // e * 2^k in one instruction.
     LSTM_KERNEL_TARGET static __m512 scale(__m512 e, __m512 k) noexcept { return _mm512_scalef_ps(e, k); }
 
-    // All gate sums. Rows k and k + 1 of a gate are 80 contiguous floats, five
-    // 16-float vectors: units 0-15 and 16-31 of row k, units 32-39 of row k
-    // with units 0-7 of row k + 1, then units 8-23 and 24-39 of row k + 1. The
-    // third vector takes h[k] in its low and h[k + 1] in its high half. So no
-    // lane is wasted, and the five partial sums per gate are combined at the
-    // end.
-    template <std::size_t N>
-    LSTM_KERNEL_TARGET static void gate_sums(const LSTMModel<N>& m, const float* x,
-                                             float (&sums)[lstm_gate_count][lstm_hidden_size]) noexcept
+    // The sums of gates first .. first + gate_count - 1 of `channels` networks
+    // that share the weights of `w`. Rows k and k + 1 of a gate are 80
+    // contiguous floats, five 16-float vectors: units 0-15 and 16-31 of row k,
+    // units 32-39 of row k with units 0-7 of row k + 1, then units 8-23 and
+    // 24-39 of row k + 1. The third vector takes h[k] in its low and h[k + 1]
+    // in its high half. So no lane is wasted, and the five partial sums per
+    // gate are combined at the end. One network takes all four gates in one
+    // pass (20 accumulators), two networks one gate per pass (10), each
+    // weight vector loaded once for both.
+    template <std::size_t channels, int gate_count, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void gate_sums_pass(const LSTMModel<N>& w, LSTMModel<N>* const (&m)[channels],
+                                                         const float* const (&x)[channels], int first,
+                                                         float (&sums)[channels][lstm_gate_count][lstm_hidden_size]) noexcept
     {
-        __m512 acc[lstm_gate_count][5];
+        __m512 acc[static_cast<std::size_t>(gate_count)][5][channels];
         for (auto& gate : acc)
-            for (__m512& a : gate)
-                a = _mm512_setzero_ps();
+            for (auto& part : gate)
+                for (__m512& a : part)
+                    a = _mm512_setzero_ps();
 
         for (int k = 0; k < lstm_hidden_size; k += 2)
         {
-            const __m512 even = _mm512_set1_ps(m.hidden_state[k]);
-            const __m512 odd = _mm512_set1_ps(m.hidden_state[k + 1]);
-            const __m512 mixed = _mm512_shuffle_f32x4(even, odd, _MM_SHUFFLE(1, 0, 1, 0));
-#pragma GCC unroll 4
-            for (int g = 0; g < lstm_gate_count; ++g)
+            __m512 even[channels], odd[channels], mixed[channels];
+#pragma GCC unroll 2
+            for (std::size_t c = 0; c < channels; ++c)
             {
-                const float* rows = &m.recurrent_weights[g][k][0];
-                acc[g][0] = _mm512_fmadd_ps(_mm512_loadu_ps(rows), even, acc[g][0]);
-                acc[g][1] = _mm512_fmadd_ps(_mm512_loadu_ps(rows + 16), even, acc[g][1]);
-                acc[g][2] = _mm512_fmadd_ps(_mm512_loadu_ps(rows + 32), mixed, acc[g][2]);
-                acc[g][3] = _mm512_fmadd_ps(_mm512_loadu_ps(rows + 48), odd, acc[g][3]);
-                acc[g][4] = _mm512_fmadd_ps(_mm512_loadu_ps(rows + 64), odd, acc[g][4]);
+                even[c] = _mm512_set1_ps(m[c]->hidden_state[k]);
+                odd[c] = _mm512_set1_ps(m[c]->hidden_state[k + 1]);
+                mixed[c] = _mm512_shuffle_f32x4(even[c], odd[c], _MM_SHUFFLE(1, 0, 1, 0));
+            }
+#pragma GCC unroll 4
+            for (int g = 0; g < gate_count; ++g)
+            {
+                const float* rows = &w.recurrent_weights[first + g][k][0];
+                __m512 weights[5] = { _mm512_loadu_ps(rows), _mm512_loadu_ps(rows + 16), _mm512_loadu_ps(rows + 32),
+                                      _mm512_loadu_ps(rows + 48), _mm512_loadu_ps(rows + 64) };
+                // Loaded once for both networks: kept in registers, where the
+                // compiler would otherwise fold a load into each multiply-add.
+                if constexpr (channels > 1)
+                    for (__m512& vector : weights)
+                        __asm__("" : "+v"(vector));
+#pragma GCC unroll 2
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    acc[g][0][c] = _mm512_fmadd_ps(weights[0], even[c], acc[g][0][c]);
+                    acc[g][1][c] = _mm512_fmadd_ps(weights[1], even[c], acc[g][1][c]);
+                    acc[g][2][c] = _mm512_fmadd_ps(weights[2], mixed[c], acc[g][2][c]);
+                    acc[g][3][c] = _mm512_fmadd_ps(weights[3], odd[c], acc[g][3][c]);
+                    acc[g][4][c] = _mm512_fmadd_ps(weights[4], odd[c], acc[g][4][c]);
+                }
             }
         }
 
 #pragma GCC unroll 4
-        for (int g = 0; g < lstm_gate_count; ++g)
+        for (int g = 0; g < gate_count; ++g)
+#pragma GCC unroll 2
+            for (std::size_t c = 0; c < channels; ++c)
+                finish_gate(w, x[c], first + g, acc[g], c, sums[c][first + g]);
+    }
+
+    // Units 0-15: acc0 + (high half of acc2, low half of acc3); units 16-31:
+    // acc1 + (high half of acc3, low half of acc4); units 32-39: low half of
+    // acc2 + high half of acc4. Then bias and input terms.
+    template <std::size_t channels, std::size_t N>
+    LSTM_KERNEL_TARGET static inline void finish_gate(const LSTMModel<N>& w, const float* x, int g,
+                                                      const __m512 (&acc)[5][channels], int c,
+                                                      float (&sums)[lstm_hidden_size]) noexcept
+    {
+        __m512 low = _mm512_add_ps(acc[0][c], _mm512_shuffle_f32x4(acc[2][c], acc[3][c], _MM_SHUFFLE(1, 0, 3, 2)));
+        __m512 middle = _mm512_add_ps(acc[1][c], _mm512_shuffle_f32x4(acc[3][c], acc[4][c], _MM_SHUFFLE(1, 0, 3, 2)));
+        __m256 high = _mm256_add_ps(_mm512_castps512_ps256(acc[2][c]),
+                                    _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(acc[4][c]), 1)));
+        low = _mm512_add_ps(low, _mm512_loadu_ps(&w.gate_bias[g][0]));
+        middle = _mm512_add_ps(middle, _mm512_loadu_ps(&w.gate_bias[g][16]));
+        high = _mm256_add_ps(high, _mm256_loadu_ps(&w.gate_bias[g][32]));
+        for (std::size_t k = 0; k < N; ++k)
         {
-            // Units 0-15: acc0 + (high half of acc2, low half of acc3);
-            // units 16-31: acc1 + (high half of acc3, low half of acc4);
-            // units 32-39: low half of acc2 + high half of acc4.
-            __m512 low = _mm512_add_ps(acc[g][0], _mm512_shuffle_f32x4(acc[g][2], acc[g][3], _MM_SHUFFLE(1, 0, 3, 2)));
-            __m512 middle = _mm512_add_ps(acc[g][1], _mm512_shuffle_f32x4(acc[g][3], acc[g][4], _MM_SHUFFLE(1, 0, 3, 2)));
-            __m256 high = _mm256_add_ps(_mm512_castps512_ps256(acc[g][2]),
-                                        _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(acc[g][4]), 1)));
-            low = _mm512_add_ps(low, _mm512_loadu_ps(&m.gate_bias[g][0]));
-            middle = _mm512_add_ps(middle, _mm512_loadu_ps(&m.gate_bias[g][16]));
-            high = _mm256_add_ps(high, _mm256_loadu_ps(&m.gate_bias[g][32]));
-            for (std::size_t k = 0; k < N; ++k)
-            {
-                const __m512 input = _mm512_set1_ps(x[k]);
-                low = _mm512_fmadd_ps(_mm512_loadu_ps(&m.input_weights[g][k][0]), input, low);
-                middle = _mm512_fmadd_ps(_mm512_loadu_ps(&m.input_weights[g][k][16]), input, middle);
-                high = _mm256_fmadd_ps(_mm256_loadu_ps(&m.input_weights[g][k][32]), _mm512_castps512_ps256(input), high);
-            }
-            _mm512_storeu_ps(&sums[g][0], low);
-            _mm512_storeu_ps(&sums[g][16], middle);
-            _mm256_storeu_ps(&sums[g][32], high);
+            const __m512 input = _mm512_set1_ps(x[k]);
+            low = _mm512_fmadd_ps(_mm512_loadu_ps(&w.input_weights[g][k][0]), input, low);
+            middle = _mm512_fmadd_ps(_mm512_loadu_ps(&w.input_weights[g][k][16]), input, middle);
+            high = _mm256_fmadd_ps(_mm256_loadu_ps(&w.input_weights[g][k][32]), _mm512_castps512_ps256(input), high);
         }
+        _mm512_storeu_ps(&sums[0], low);
+        _mm512_storeu_ps(&sums[16], middle);
+        _mm256_storeu_ps(&sums[32], high);
     }
 };
 } // namespace

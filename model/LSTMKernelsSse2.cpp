@@ -18,6 +18,8 @@ struct Sse2Ops
     static constexpr int width = 4;
     static constexpr bool own_gate_sums = false;
     static constexpr int gates_per_pass = 1;
+    // Two networks: half a row, ten accumulators.
+    static constexpr int pair_groups_per_pass = 5;
     using tail_ops = Sse2Ops;
 
     static __m128 load(const float* p) noexcept { return _mm_loadu_ps(p); }

@@ -45,6 +45,18 @@ public:
     // sets `prev_param`.
     void process(const float* in, float param, float* out, int n) noexcept;
 
+    // Both overloads of process for two networks at once, `left` on the
+    // left channel and `right` on the right, in one pass over one copy of
+    // the weights. Both networks must hold the same model, as after
+    // load_model of one ParsedModel: the weights of `left` serve both. Each
+    // network's outputs and state end bit for bit as after its own process
+    // call on its own path; when the two were set to different paths, each
+    // runs its own call. out_left may equal in_left and out_right in_right.
+    static void process_pair(RT_LSTM& left, RT_LSTM& right, const float* in_left, const float* in_right,
+                             float* out_left, float* out_right, int n) noexcept;
+    static void process_pair(RT_LSTM& left, RT_LSTM& right, const float* in_left, const float* in_right, float param,
+                             float* out_left, float* out_right, int n) noexcept;
+
     // Selects the instruction-set path of the kernels (the widest supported
     // one by default). Returns false, and keeps the current path, when this
     // processor cannot run `path`.
@@ -60,5 +72,11 @@ public:
     float conditioned_input[2] = { 0.0f, 0.0f };
 
 private:
+    // Starts a conditioned call of n samples with `param`: decides on the
+    // ramp and returns the conditioning value's start.
+    float begin_conditioning(float param, int n) noexcept;
+    // The conditioning value of sample i.
+    float conditioning_value(float start, float param, int i) const noexcept;
+
     const LSTMKernels* kernels;
 };

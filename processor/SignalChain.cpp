@@ -198,19 +198,23 @@ void VelmarchAudioProcessor::runNetworks (juce::AudioBuffer<float>& buffer, floa
             lastDrive = drive;
         }
 
-        if (buffer.getNumChannels() > 0)
-            networkLeft.process (buffer.getReadPointer (0), buffer.getWritePointer (0), numSamples);
+        // Both networks hold the same model, so two channels run as a pair
+        // that shares one copy of the weights.
         if (buffer.getNumChannels() > 1)
-            networkRight.process (buffer.getReadPointer (1), buffer.getWritePointer (1), numSamples);
+            RT_LSTM::process_pair (networkLeft, networkRight, buffer.getReadPointer (0), buffer.getReadPointer (1),
+                                   buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        else if (buffer.getNumChannels() > 0)
+            networkLeft.process (buffer.getReadPointer (0), buffer.getWritePointer (0), numSamples);
     }
     else
     {
         buffer.applyGain (conditionedModelPreGain);
 
-        if (buffer.getNumChannels() > 0)
-            networkLeft.process (buffer.getReadPointer (0), drive, buffer.getWritePointer (0), numSamples);
         if (buffer.getNumChannels() > 1)
-            networkRight.process (buffer.getReadPointer (1), drive, buffer.getWritePointer (1), numSamples);
+            RT_LSTM::process_pair (networkLeft, networkRight, buffer.getReadPointer (0), buffer.getReadPointer (1), drive,
+                                   buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        else if (buffer.getNumChannels() > 0)
+            networkLeft.process (buffer.getReadPointer (0), drive, buffer.getWritePointer (0), numSamples);
     }
 }
 

@@ -1,5 +1,6 @@
-// The whole chain per block against the two networks alone, and a model
-// switch against one parse of a model file.
+// The whole chain per block against the two networks alone (run as the
+// chain runs them, as a pair), and a model switch against one parse of a
+// model file.
 
 #include "model/ModelLoader.h"
 #include "model/RT_LSTM.h"
@@ -88,8 +89,8 @@ void networksAlone (benchmark::State& state)
     for (auto _ : state)
     {
         block.makeCopyOf (source, true);
-        left.process (block.getReadPointer (0), block.getWritePointer (0), blockSize);
-        right.process (block.getReadPointer (1), block.getWritePointer (1), blockSize);
+        RT_LSTM::process_pair (left, right, block.getReadPointer (0), block.getReadPointer (1), block.getWritePointer (0),
+                               block.getWritePointer (1), blockSize);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
     setRealtimeFactor (state, blockSize);
