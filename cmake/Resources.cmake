@@ -4,6 +4,7 @@
 # called in the repository.
 
 set(ZENTRILE_RESOURCE_FILES
+    1 OpenSans-Semibold.ttf
     18 Wm31.json
     19 Wm32.json
     20 Wm33.json
