@@ -5,10 +5,22 @@
 namespace
 {
 constexpr float fontHeight = 30.0f;
+// The column left of every item's text that holds the tick or the icon.
+constexpr int iconColumnWidth = 60;
 constexpr int iconGap = 30;
 constexpr int textGapBeforeChevron = 20;
 constexpr float iconOpacity = 0.55f;
 constexpr float chevronSize = 0.35f;
+
+// A rounded rectangle; without corners a plain one, which the path filler
+// would leave a shade short of opaque along its right and bottom edges.
+void fillWithCorners (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    if (corner > 0.0f)
+        g.fillRoundedRectangle (area, corner);
+    else
+        g.fillRect (area);
+}
 } // namespace
 
 PresetLookAndFeel::PresetLookAndFeel()
@@ -35,7 +47,7 @@ juce::Font PresetLookAndFeel::getComboBoxFont (juce::ComboBox&)
 void PresetLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.setColour (juce::Colours::black);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, cornerSize);
+    fillWithCorners (g, { 0.0f, 0.0f, (float) width, (float) height }, cornerSize);
 }
 
 void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -58,7 +70,7 @@ void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     if (isHighlighted && isActive)
     {
         g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+        fillWithCorners (g, area.toFloat(), cornerSize);
         g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
     }
     else

@@ -25,9 +25,6 @@ public:
     // Corner size of the popup background and of the highlight.
     float cornerSize = 0.0f;
 
-    // Width of the column left of every item's text that holds the tick.
-    static constexpr int iconColumnWidth = 60;
-
     // The embedded font at the list's text height.
     static juce::Font createEmbeddedFont();
 };

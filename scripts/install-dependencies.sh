@@ -10,6 +10,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libpng-dev libjpeg-dev zlib1g-dev
+    # a default font for the popup menus, whose size the preset list tests measure
+    fonts-dejavu-core
 )
 
 missing=()
