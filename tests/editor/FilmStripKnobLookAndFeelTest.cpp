@@ -1,10 +1,13 @@
 #include "StripImages.h"
 #include "editor/FilmStripKnobLookAndFeel.h"
+#include "editor/KnobLookAndFeels.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -150,5 +153,39 @@ TEST (KnobLookAndFeel, AShortStripDrawsOnlyWhatItHolds)
 
     knob.slider.setValue (1.0);
     EXPECT_TRUE (isTransparent (paintIntoImage (knob.slider)));
+}
+struct NamedKnob
+{
+    const char* name;
+    std::function<std::unique_ptr<FilmStripKnobLookAndFeel>()> make;
+    FilmStripKnobLookAndFeel::Frames frames;
+};
+
+template <typename LookAndFeel>
+std::function<std::unique_ptr<FilmStripKnobLookAndFeel>()> maker()
+{
+    return [] { return std::make_unique<LookAndFeel>(); };
+}
+
+TEST (KnobLookAndFeel, EachKnobsStripHoldsItsFramesAtTheFrameSize)
+{
+    for (const auto& knob : { NamedKnob { "drive", maker<CustomLookAndFeel2A>(), { 332, 344, 63 } },
+                              { "boost", maker<CustomLookAndFeelBOOST>(), { 390, 395, 4 } },
+                              { "dry mix", maker<CustomLookAndFeel2B>(), { 317, 339, 63 } },
+                              { "output", maker<CustomLookAndFeel2C>(), { 333, 360, 63 } },
+                              { "input trim", maker<CustomLookAndFeel2D>(), { 310, 349, 63 } },
+                              { "output trim", maker<CustomLookAndFeel2E>(), { 314, 326, 63 } },
+                              { "low-pass", maker<CustomLookAndFeel2F>(), { 213, 181, 63 } },
+                              { "high-pass", maker<CustomLookAndFeel2G>(), { 212, 188, 63 } } })
+    {
+        const auto lookAndFeel = knob.make();
+        const auto& frames = lookAndFeel->frames;
+
+        EXPECT_EQ (frames.width, knob.frames.width) << knob.name;
+        EXPECT_EQ (frames.height, knob.frames.height) << knob.name;
+        EXPECT_EQ (frames.lastIndex, knob.frames.lastIndex) << knob.name;
+        EXPECT_EQ (lookAndFeel->stripImage.getWidth(), frames.width) << knob.name;
+        EXPECT_EQ (lookAndFeel->stripImage.getHeight(), (frames.lastIndex + 1) * frames.height) << knob.name;
+    }
 }
 } // namespace
