@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-#include "BinaryData.h"
+#include "editor/EditorBitmaps.h"
 #include "editor/EditorSettings.h"
 #include "processor/ParameterIds.h"
 
@@ -39,12 +39,11 @@ bool isKnob (const Child& child)
     return child.kind == ChildKind::knob || child.kind == ChildKind::boostSwitch;
 }
 
-// The child's bitmap, decoded once and shared through the image cache.
-juce::Image bitmapOf (const Child& child)
+// Every bitmap is decoded before the members that show them are built.
+juce::Image decodedBackground()
 {
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (std::string (child.resourceName).c_str(), size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+    EditorBitmaps::decodeAll();
+    return EditorBitmaps::background();
 }
 
 // A stored ratio outside the size limits, or not a number, would open an
@@ -61,8 +60,7 @@ double usableSizeRatio (double stored)
 
 VelmarchAudioProcessorEditor::VelmarchAudioProcessorEditor (VelmarchAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      backgroundImage (juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_17,
-                                                        BinaryData::temp_binary_data_17Size)),
+      backgroundImage (decodedBackground()),
       audioProcessor (p),
       presetBox (*p.presetManager),
       meterStripLeft (p.meterLevel),
@@ -90,7 +88,7 @@ VelmarchAudioProcessorEditor::VelmarchAudioProcessorEditor (VelmarchAudioProcess
     // only its state changes. The attachment then sets it from the
     // parameter and notifies at once: with the parameter off the toggle
     // turns off and linkButtonClicked runs here, which keeps linkOff in step.
-    linkButton.buttonImage = bitmapOf (childNamed ("linkButton"));
+    linkButton.buttonImage = EditorBitmaps::of (childNamed ("linkButton"));
     linkButton.setToggleState (true, juce::sendNotification);
     addAndMakeVisible (linkButton);
     linkButton.onClick = [this] { linkButtonClicked(); };
@@ -143,7 +141,7 @@ void VelmarchAudioProcessorEditor::setUpPushButton (FenwardenSimpleButton& butto
 {
     for (const auto& child : EditorLayout::children)
         if (componentFor (child.member) == &button)
-            button.buttonImage = bitmapOf (child);
+            button.buttonImage = EditorBitmaps::of (child);
 
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     button.onClick = std::move (handler);
@@ -156,7 +154,7 @@ void VelmarchAudioProcessorEditor::setUpMeter (FilmStripComponent& meter)
     {
         if (componentFor (child.member) == &meter)
         {
-            meter.stripImage = bitmapOf (child);
+            meter.stripImage = EditorBitmaps::of (child);
             meter.numFrames = (std::size_t) child.frameCount;
         }
     }

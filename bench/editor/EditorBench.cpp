@@ -2,7 +2,7 @@
 // and warm, when the image cache still holds them; and the memory the
 // decoded bitmaps take.
 
-#include "BinaryData.h"
+#include "editor/EditorBitmaps.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorSettings.h"
 #include "processor/PluginProcessor.h"
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -61,8 +62,8 @@ void openEditor (benchmark::State& state, bool cold)
 void openEditorCold (benchmark::State& state) { openEditor (state, true); }
 void openEditorWarm (benchmark::State& state) { openEditor (state, false); }
 
-// Decodes every bitmap of the editor once and reports the pixel memory
-// they hold together.
+// Decodes every bitmap of the editor once, one after another, and reports
+// the pixel memory they hold together.
 void decodedBitmaps (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI runtime;
@@ -74,20 +75,16 @@ void decodedBitmaps (benchmark::State& state)
         juce::ImageCache::releaseUnusedImages();
         bytes = 0;
         pixels = 0;
+        std::vector<juce::Image> images { EditorBitmaps::background() };
         for (const auto& child : EditorLayout::children)
+            if (child.hasBitmap())
+                images.push_back (EditorBitmaps::of (child));
+
+        for (const auto& image : images)
         {
-            if (! child.hasBitmap())
-                continue;
-            int size = 0;
-            const auto* data = BinaryData::getNamedResource (std::string (child.resourceName).c_str(), size);
-            const auto image = juce::ImageCache::getFromMemory (data, size);
             bytes += decodedBytes (image);
             pixels += (std::size_t) image.getWidth() * (std::size_t) image.getHeight();
         }
-        const auto background = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_17,
-                                                                 BinaryData::temp_binary_data_17Size);
-        bytes += decodedBytes (background);
-        pixels += (std::size_t) background.getWidth() * (std::size_t) background.getHeight();
     }
 
     state.counters["decoded_MiB"] = (double) bytes / (1024.0 * 1024.0);
