@@ -102,7 +102,7 @@ void ButtonPainter::paintToggle (juce::Graphics& g, const EditorLayout::Child& t
     g.drawRoundedRectangle (plate, 15.0f, 2.0f);
 
     // The lamp: lit amber with a halo when linked, a dark lens when not.
-    const auto lamp = juce::Rectangle<float> (26.0f, 26.0f).withCentre ({ plate.getX() + 26.0f, plate.getCentreY() });
+    const auto lamp = juce::Rectangle<float> (22.0f, 22.0f).withCentre ({ plate.getX() + 21.0f, plate.getCentreY() });
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillEllipse (lamp.expanded (4.0f));
     if (on)
@@ -119,7 +119,8 @@ void ButtonPainter::paintToggle (juce::Graphics& g, const EditorLayout::Child& t
     }
     g.fillEllipse (lamp);
 
-    const auto text = plate.withTrimmedLeft (46.0f).withTrimmedRight (4.0f);
-    ArtworkStyle::printText (g, "LINK", text, ArtworkStyle::font (typeface, 38.0f),
+    // As large as the plate allows: the toggle is shown at half its pixel size.
+    const auto text = plate.withTrimmedLeft (36.0f).withTrimmedRight (2.0f);
+    ArtworkStyle::printText (g, "LINK", text, ArtworkStyle::font (typeface, 44.0f),
                              on ? ArtworkStyle::ink : ArtworkStyle::inkDim);
 }

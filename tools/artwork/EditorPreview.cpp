@@ -49,40 +49,39 @@ EditorPreview::EditorPreview (Loader loadBitmap, juce::Typeface::Ptr t)
 {
 }
 
-juce::Image EditorPreview::composite() const
+juce::Image EditorPreview::composite (int width) const
 {
+    // Painted the way the editor paints at this width: the background
+    // stretched over the window, then every child drawn at its design
+    // rectangle under the one scaling transform.
+    const auto ratio = (float) width / (float) EditorLayout::designWidth;
+    const auto height = (int) ((float) EditorLayout::designHeight * ratio);
     const auto background = load (ArtworkRenderer::backgroundFileName);
-    juce::Image image (juce::Image::RGB, EditorLayout::designWidth, EditorLayout::designHeight, true);
+    juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
-    g.drawImageAt (background, 0, 0);
+    g.drawImage (background, 0, 0, width, height, 0, 0, EditorLayout::designWidth, EditorLayout::designHeight);
 
     for (const auto& child : EditorLayout::children)
     {
         if (! child.hasBitmap())
             continue;
         const auto strip = load (ArtworkRenderer::fileNameOf (child));
-        const auto frame = previewFrame (child);
+        const auto frame = strip.getClippedImage ({ 0, previewFrame (child) * child.frameHeight, child.frameWidth, child.frameHeight });
         const auto d = destinationOf (child);
-        g.drawImage (strip, d.getX(), d.getY(), d.getWidth(), d.getHeight(),
-                     0, frame * child.frameHeight, child.frameWidth, child.frameHeight);
+        g.drawImageTransformed (frame, juce::AffineTransform::scale ((float) d.getWidth() / (float) child.frameWidth,
+                                                                     (float) d.getHeight() / (float) child.frameHeight)
+                                           .translated ((float) d.getX(), (float) d.getY())
+                                           .scaled (ratio));
     }
 
     // The preset list draws its text itself, over the display: shown here with
     // the default preset's name in the list's font, size and colour.
     const auto& box = *EditorLayout::find ("presetBox");
+    g.addTransform (juce::AffineTransform::scale (ratio));
     g.setColour (juce::Colours::antiquewhite);
     g.setFont (ArtworkStyle::font (typeface, 30.0f));
     g.drawText ("Default", box.bounds.x + 5, box.bounds.y, box.bounds.width - 10, box.bounds.height,
                 juce::Justification::centredLeft);
-    return image;
-}
-
-juce::Image EditorPreview::scaled (const juce::Image& composite, int width)
-{
-    const auto ratio = (float) width / (float) EditorLayout::designWidth;
-    juce::Image image (juce::Image::RGB, width, juce::roundToInt ((float) EditorLayout::designHeight * ratio), true);
-    juce::Graphics g (image);
-    g.drawImageTransformed (composite, juce::AffineTransform::scale (ratio));
     return image;
 }
 

@@ -15,11 +15,9 @@ public:
 
     EditorPreview (Loader loadBitmap, juce::Typeface::Ptr typeface);
 
-    // The editor at its design size.
-    juce::Image composite() const;
-
-    // The composite scaled as the editor scales it, to the given width.
-    static juce::Image scaled (const juce::Image& composite, int width);
+    // The editor as it paints itself at the given window width (2548 is the
+    // design size, 637 the smallest window).
+    juce::Image composite (int width) const;
 
     juce::Image contactSheet() const;
 

@@ -149,12 +149,11 @@ void preview (const juce::StringArray& args)
         loadTypeface (argumentFile (args[1])));
 
     const auto docs = existingDirectory (args[3]);
-    const auto composite = preview.composite();
-    writePng (EditorPreview::scaled (composite, 1274), docs.getChildFile ("editor.png"));
-    writePng (EditorPreview::scaled (composite, 637), docs.getChildFile ("editor-quarter.png"));
+    writePng (preview.composite (1274), docs.getChildFile ("editor.png"));
+    writePng (preview.composite (637), docs.getChildFile ("editor-quarter.png"));
     writePng (preview.contactSheet(), docs.getChildFile ("contact-sheet.png"));
     if (args.size() == 6)
-        writePng (composite, argumentFile (args[5]));
+        writePng (preview.composite (EditorLayout::designWidth), argumentFile (args[5]));
 }
 }
 
