@@ -22,6 +22,9 @@ protected:
             store().savePresetInternal (nullptr, presetFile (name));
         }
         setParameter ("driveKnob", 0.22f);
+        // Written into the state now, so that no later flush of the
+        // parameters marks the preset modified while a test runs.
+        processor.valueTreeState->copyState();
         state().setProperty (store().currentPresetId, "B", nullptr);
         state().setProperty (store().presetModifiedId, false, nullptr);
 
@@ -35,9 +38,18 @@ protected:
 
     PresetBox& box() { return child<PresetBox> (*editor); }
 
+    // Runs the button's click handler, leaving what it schedules pending.
+    void press (const char* buttonName)
+    {
+        auto& button = child<FenwardenSimpleButton> (*editor, buttonName);
+        ASSERT_TRUE (button.onClick != nullptr) << buttonName;
+        button.onClick();
+    }
+
+    // A click and what it schedules.
     void click (const char* buttonName)
     {
-        child<FenwardenSimpleButton> (*editor, buttonName).triggerClick();
+        press (buttonName);
         runMessageLoop();
     }
 
@@ -150,8 +162,7 @@ TEST_F (PresetButtons, SaveWritesTheChosenFileAndTheListReadsItBack)
     store().chooseFile = [this] (const ModalFileChooser::Request&) { return presetFile ("Mine"); };
     setParameter ("driveKnob", 0.44f);
 
-    child<FenwardenSimpleButton> (*editor, "Save Button").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    press ("Save Button");
 
     ASSERT_TRUE (presetFile ("Mine").existsAsFile());
     EXPECT_EQ (box().getNumItems(), 4);
