@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/ModelFileStore.h"
 #include "processor/ParameterIds.h"
 
@@ -54,7 +55,7 @@ bool VelmarchAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VelmarchAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmarchAudioProcessorEditor (*this);
 }
 
 bool VelmarchAudioProcessor::hasEditor() const { return true; }

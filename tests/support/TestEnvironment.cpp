@@ -1,6 +1,10 @@
 // Every test process runs with a private, temporary home folder (so the
-// Documents and settings folders are never the real user's) and with the
-// JUCE runtime initialised on the main thread.
+// Documents and settings folders are never the real user's), keeps the
+// editor's settings files in it too (their machine-wide place is writable
+// when the tests run as root), and has the JUCE runtime initialised on the
+// main thread.
+
+#include "editor/EditorSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,6 +31,7 @@ public:
         ::setenv ("HOME", path.c_str(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
         ::unsetenv ("XDG_DOCUMENTS_DIR");
+        EditorSettings::useFolder (juce::File ((path / "EditorSettings").string()));
     }
 
     ~TemporaryHome()

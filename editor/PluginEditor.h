@@ -1,0 +1,101 @@
+#pragma once
+
+#include "editor/EditorLayout.h"
+#include "editor/FenwardenSimpleButton.h"
+#include "editor/Fenwardentogglebutton.h"
+#include "editor/FilmStripComponent.h"
+#include "editor/KnobLookAndFeels.h"
+#include "presets/PresetBox.h"
+#include "presets/PresetLookAndFeel.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <string_view>
+
+// The plug-in's window: film-strip knobs bound to the parameters, the link
+// toggle, two meter strips, the preset list with its four buttons, all drawn
+// from embedded bitmaps. The geometry lives in a design space of the
+// background's size, scaled by one ratio that the user picks by dragging the
+// resizer corner and that the settings file remembers.
+class VelmarchAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit VelmarchAudioProcessorEditor (VelmarchAudioProcessor& p);
+    ~VelmarchAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int designWidth = EditorLayout::designWidth;
+    static constexpr int designHeight = EditorLayout::designHeight;
+    static constexpr double defaultSizeRatio = 0.35;
+    static constexpr double minimumSizeRatio = 0.25;
+    static constexpr double maximumSizeRatio = 1.0;
+
+private:
+    void createKnob (const EditorLayout::Child& child);
+    void setUpPushButton (FenwardenSimpleButton& button, std::function<void()> handler);
+    void setUpMeter (FilmStripComponent& meter);
+    void restoreSize();
+
+    // The component, or the knob's slider and look, that the layout table
+    // names by its member name.
+    juce::Component* componentFor (std::string_view member);
+    struct Knob
+    {
+        std::unique_ptr<juce::Slider>& slider;
+        juce::LookAndFeel* lookAndFeel;
+    };
+    Knob knobFor (std::string_view member);
+
+    // The handlers of the preset buttons, the link toggle and the drive knob.
+    void savePresetClicked();
+    void deletePresetClicked();
+    void previousPresetClicked();
+    void nextPresetClicked();
+    void linkButtonClicked();
+    void driveValueChanged();
+
+    juce::Image backgroundImage;
+    VelmarchAudioProcessor& audioProcessor;
+    // Declared before its look-and-feel; the destructor detaches it first.
+    PresetBox presetBox;
+
+    // The knobs' looks, declared before the knobs so that every knob goes
+    // while its look still exists.
+    CustomLookAndFeel2A driveLookAndFeel;
+    CustomLookAndFeelBOOST boostLookAndFeel;
+    CustomLookAndFeel2B drymixLookAndFeel;
+    CustomLookAndFeel2C outputLookAndFeel;
+    CustomLookAndFeel2D intrimLookAndFeel;
+    CustomLookAndFeel2E outtrimLookAndFeel;
+    CustomLookAndFeel2F lpLookAndFeel;
+    CustomLookAndFeel2G hpLookAndFeel;
+    PresetLookAndFeel presetLookAndFeel;
+
+    FenwardenSimpleButton saveButton { "Save Button" };
+    FenwardenSimpleButton deleteButton { "Delete Button" };
+    FenwardenSimpleButton previousButton { "Previous Preset Button" };
+    FenwardenSimpleButton nextButton { "Next Preset Button" };
+    Fenwardentogglebutton linkButton { "linkOnOfFButton" };
+    // True exactly while the link toggle is off.
+    bool linkOff = false;
+
+    std::unique_ptr<juce::Slider> lpSlider, hpSlider, driveSlider, outputSlider, boostSlider,
+        intrimSlider, outtrimSlider, drymixSlider, modelSlider;
+
+    // Declared after the controls they bind, so each goes before its control.
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    std::unique_ptr<ButtonAttachment> linkAttachment;
+    std::unique_ptr<SliderAttachment> outputAttachment, driveAttachment, boostAttachment, intrimAttachment,
+        outtrimAttachment, drymixAttachment, modelAttachment, lpAttachment, hpAttachment;
+
+    FilmStripComponent meterStripLeft;
+    FilmStripComponent meterStripRight;
+    juce::ApplicationProperties appProperties;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessorEditor)
+};

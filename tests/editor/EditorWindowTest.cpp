@@ -1,0 +1,255 @@
+#include "EditorFixture.h"
+#include "editor/EditorLayout.h"
+#include "editor/FenwardenSimpleButton.h"
+#include "editor/Fenwardentogglebutton.h"
+#include "editor/FilmStripComponent.h"
+
+#include <gmock/gmock.h>
+
+namespace
+{
+class EditorWindow : public EditorFixture
+{
+protected:
+    void storeRatio (const juce::String& text)
+    {
+        juce::PropertiesFile file (settingsFile(), EditorSettings::options());
+        file.setValue (EditorSettings::sizeRatioKey, text);
+        ASSERT_TRUE (file.saveIfNeeded());
+    }
+
+    static double storedRatio()
+    {
+        juce::PropertiesFile file (settingsFile(), EditorSettings::options());
+        return file.getDoubleValue (EditorSettings::sizeRatioKey, -1.0);
+    }
+};
+
+TEST_F (EditorWindow, OpensAtTheDefaultRatioAndReopensAtTheWidthItStored)
+{
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getWidth(), 891);
+    EXPECT_EQ (editor->getHeight(), 516);
+    editor.reset();
+
+    // 891 / 2548 in single precision, 0.34968602..., gives 890.99999 again.
+    EXPECT_NEAR (storedRatio(), (double) (891.0f / 2548.0f), 1.0e-15);
+    editor = openEditor();
+    EXPECT_EQ (editor->getWidth(), 890);
+    EXPECT_EQ (editor->getHeight(), 516);
+}
+
+struct RatioCase
+{
+    const char* name;
+    const char* stored;
+    int width;
+    int height;
+};
+
+void PrintTo (const RatioCase& ratioCase, std::ostream* stream) { *stream << ratioCase.name; }
+
+class StoredRatio : public EditorWindow,
+                    public ::testing::WithParamInterface<RatioCase> {};
+
+TEST_P (StoredRatio, SizesTheWindowWithinTheLimits)
+{
+    storeRatio (GetParam().stored);
+
+    auto editor = openEditor();
+
+    EXPECT_EQ (editor->getWidth(), GetParam().width);
+    EXPECT_EQ (editor->getHeight(), GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Ratios, StoredRatio,
+    ::testing::Values (
+        RatioCase { "Full", "1.0", 2548, 1476 },
+        RatioCase { "Quarter", "0.25", 637, 369 },
+        RatioCase { "Half", "0.5", 1274, 738 },
+        RatioCase { "AboveFull", "3.5", 2548, 1476 },
+        RatioCase { "BelowQuarter", "0.1", 637, 369 },
+        RatioCase { "Negative", "-2", 637, 369 },
+        RatioCase { "NotANumberText", "wide", 637, 369 },
+        RatioCase { "NaN", "nan", 891, 516 },
+        RatioCase { "Infinity", "inf", 2548, 1476 }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+TEST_F (EditorWindow, KeepsTheAspectAndTheLimitsWhenTheCornerIsDragged)
+{
+    auto editor = openEditor();
+    auto* limits = editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+
+    EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 2548.0 / 1476.0);
+    EXPECT_EQ (limits->getMinimumWidth(), 637);
+    EXPECT_EQ (limits->getMinimumHeight(), 369);
+    EXPECT_EQ (limits->getMaximumWidth(), 2548);
+    EXPECT_EQ (limits->getMaximumHeight(), 1476);
+
+    for (auto [wanted, expected] : { std::pair { juce::Rectangle<int> (0, 0, 5000, 300), juce::Rectangle<int> (0, 0, 2548, 1476) },
+                                     { juce::Rectangle<int> (0, 0, 100, 90), juce::Rectangle<int> (0, 0, 637, 369) } })
+    {
+        editor->setBoundsConstrained (wanted);
+        EXPECT_EQ (editor->getBounds(), expected);
+    }
+}
+
+TEST_F (EditorWindow, PlacesEveryChildAtItsDesignRectangleScaledByTheRatio)
+{
+    auto editor = openEditor();
+    editor->setSize (1274, 738);
+
+    auto& drive = child<juce::Slider> (*editor, "driveKnob");
+    EXPECT_EQ (drive.getBoundsInParent(), juce::Rectangle<int> (555, 128, 166, 172));
+
+    // Sixteen children from the table, then the resizer corner above them.
+    const auto& children = editor->getChildren();
+    ASSERT_EQ (children.size(), 17);
+    for (size_t i = 0; i < EditorLayout::children.size(); ++i)
+    {
+        const auto& entry = EditorLayout::children[i];
+        const auto* component = children[(int) i];
+        EXPECT_EQ (component->getName(), juce::String (entry.componentName.data(), entry.componentName.size())) << i;
+        EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (entry.bounds.x, entry.bounds.y, entry.bounds.width, entry.bounds.height)) << i;
+        EXPECT_TRUE (component->getTransform() == juce::AffineTransform::scale (0.5f)) << i;
+        EXPECT_TRUE (component->isVisible()) << i;
+    }
+    EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (children.getLast()), nullptr);
+}
+
+TEST_F (EditorWindow, OverlappingButtonsTakeTheClicksOfTheLaterChild)
+{
+    auto editor = openEditor();
+    editor->setSize (2548, 1476);
+    editor->setVisible (true);
+
+    // previousButton and nextButton share x 1546 to 1561; linkButton lies
+    // over the top right of outputSlider.
+    EXPECT_EQ (editor->getComponentAt (1550, 60)->getName(), "Next Preset Button");
+    EXPECT_EQ (editor->getComponentAt (1400, 640)->getName(), "linkOnOfFButton");
+}
+
+TEST_F (EditorWindow, TheModelParameterIsBoundButHasNoControlOnScreen)
+{
+    auto editor = openEditor();
+
+    for (auto* component : editor->getChildren())
+        EXPECT_NE (component->getName(), "modelKnob");
+}
+
+struct KnobSetUp
+{
+    const char* id;
+    const char* suffix;
+};
+
+TEST_F (EditorWindow, KnobsAreRotaryWithoutTextBoxAndReturnToTheDefaultOnDoubleClick)
+{
+    auto editor = openEditor();
+
+    for (auto knob : { KnobSetUp { "driveKnob", "" }, { "outputKnob", "" },
+                       { "intrimKnob", " dB" }, { "outtrimKnob", " dB" }, { "drymixKnob", " dB" },
+                       { "lpKnob", " Hz" }, { "hpKnob", " Hz" }, { "boostKnob", "" } })
+    {
+        auto& slider = child<juce::Slider> (*editor, knob.id);
+        auto* parameter = processor.valueTreeState->getParameter (knob.id);
+
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag) << knob.id;
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox) << knob.id;
+        EXPECT_EQ (slider.getTextValueSuffix(), knob.suffix) << knob.id;
+        EXPECT_TRUE (slider.isDoubleClickReturnEnabled()) << knob.id;
+        EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(),
+                         parameter->convertFrom0to1 (parameter->getDefaultValue())) << knob.id;
+    }
+}
+
+TEST_F (EditorWindow, BothMetersShowTheProcessorsMeterValue)
+{
+    auto editor = openEditor();
+    std::vector<FilmStripComponent*> meters;
+    for (auto* component : editor->getChildren())
+        if (auto* meter = dynamic_cast<FilmStripComponent*> (component))
+            meters.push_back (meter);
+
+    ASSERT_EQ (meters.size(), 2u);
+    for (auto* meter : meters)
+    {
+        EXPECT_EQ (&meter->level, &processor.meterLevel);
+        EXPECT_EQ (meter->numFrames, 64u);
+        EXPECT_EQ (meter->getTimerInterval(), 33);
+        EXPECT_TRUE (meter->stripImage.isValid());
+    }
+}
+
+TEST_F (EditorWindow, ButtonsCarryTheirBitmapsAndThePresetButtonsThePointingHand)
+{
+    auto editor = openEditor();
+
+    for (const char* name : { "Save Button", "Delete Button", "Previous Preset Button", "Next Preset Button" })
+    {
+        auto& button = child<FenwardenSimpleButton> (*editor, name);
+        EXPECT_EQ (button.buttonImage.getBounds(), juce::Rectangle<int> (60, 120)) << name;
+        EXPECT_TRUE (button.getMouseCursor() == juce::MouseCursor::PointingHandCursor) << name;
+    }
+    auto& link = child<Fenwardentogglebutton> (*editor, "linkOnOfFButton");
+    EXPECT_EQ (link.buttonImage.getBounds(), juce::Rectangle<int> (150, 192));
+    EXPECT_TRUE (link.getMouseCursor() == juce::MouseCursor::NormalCursor);
+}
+
+TEST_F (EditorWindow, OpeningChangesNoParameter)
+{
+    setParameter ("driveKnob", 0.3f);
+    setParameter ("outputKnob", 0.05f);
+    setParameter ("drymixKnob", -20.0f);
+    std::vector<float> before;
+    for (auto* p : processor.getParameters())
+        before.push_back (p->getValue());
+
+    auto editor = openEditor();
+    runMessageLoop();
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (processor.getParameters()[(int) i]->getValue(), before[i]) << i;
+    EXPECT_FLOAT_EQ ((float) child<juce::Slider> (*editor, "outputKnob").getValue(), 0.05f);
+}
+
+TEST_F (EditorWindow, TheSettingsFileGetsTheNewRatioWhenTheEditorClosesSoonAfterAResize)
+{
+    auto editor = openEditor();
+    editor->setSize (1274, 738);
+    editor.reset();
+
+    EXPECT_EQ (storedRatio(), 0.5);
+}
+
+TEST_F (EditorWindow, PaintsTheBackgroundOverTheWholeWindow)
+{
+    auto editor = openEditor();
+    juce::Image picture (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    juce::Graphics g (picture);
+
+    editor->paint (g);
+
+    // One pixel in from the right and bottom edges, where the stretched
+    // image blends with what lies beyond it.
+    for (auto [x, y] : { std::pair { 0, 0 }, { 889, 0 }, { 0, 514 }, { 889, 514 }, { 445, 258 } })
+        EXPECT_EQ (picture.getPixelAt (x, y).getAlpha(), 0xff) << x << ", " << y;
+}
+
+TEST (EditorLifetime, OpensAndClosesFiftyTimesWhileTheMetersRun)
+{
+    VelmarchAudioProcessor processor;
+
+    for (int round = 0; round < 50; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        processor.meterLevel = (float) round / 50.0f;
+        juce::Image picture (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (picture);
+        editor->paintEntireComponent (g, false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+}
+} // namespace
