@@ -5,6 +5,7 @@
 #include "processor/ParameterIds.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -26,6 +27,14 @@ constexpr ValuePopup valuePopups[] {
     { "lpSlider", " Hz" },
     { "hpSlider", " Hz" },
 };
+
+// The order in which resized places the children.
+constexpr std::string_view placementOrder[] {
+    "driveSlider", "outputSlider", "boostSlider", "intrimSlider", "outtrimSlider", "drymixSlider",
+    "lpSlider", "hpSlider", "presetBox", "saveButton", "deleteButton", "previousButton", "nextButton",
+    "linkButton", "meterStripLeft", "meterStripRight",
+};
+static_assert (std::size (placementOrder) == EditorLayout::children.size());
 
 const Child& childNamed (std::string_view member)
 {
@@ -195,13 +204,12 @@ void VelmarchAudioProcessorEditor::resized()
         settings->setValue (EditorSettings::sizeRatioKey, (double) ratio);
 
     // Every child keeps its design rectangle and is scaled into the window.
-    for (const auto& child : EditorLayout::children)
+    for (const auto member : placementOrder)
     {
-        if (auto* component = componentFor (child.member))
-        {
-            component->setBounds (child.bounds.x, child.bounds.y, child.bounds.width, child.bounds.height);
-            component->setTransform (juce::AffineTransform::scale (ratio));
-        }
+        const auto& bounds = childNamed (member).bounds;
+        auto* component = componentFor (member);
+        component->setBounds (bounds.x, bounds.y, bounds.width, bounds.height);
+        component->setTransform (juce::AffineTransform::scale (ratio));
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
 class EditorWindow : public EditorFixture
@@ -117,6 +121,48 @@ TEST_F (EditorWindow, PlacesEveryChildAtItsDesignRectangleScaledByTheRatio)
         EXPECT_TRUE (component->isVisible()) << i;
     }
     EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (children.getLast()), nullptr);
+}
+
+// Records, by member name, the order in which the children are moved or
+// scaled.
+struct PlacementRecorder : juce::ComponentListener
+{
+    explicit PlacementRecorder (juce::Component& editor)
+    {
+        for (size_t i = 0; i < EditorLayout::children.size(); ++i)
+        {
+            auto* component = editor.getChildren()[(int) i];
+            members[component] = std::string (EditorLayout::children[i].member);
+            component->addComponentListener (this);
+        }
+    }
+    ~PlacementRecorder() override
+    {
+        for (auto& [component, member] : members)
+            component->removeComponentListener (this);
+    }
+
+    void componentMovedOrResized (juce::Component& component, bool, bool) override
+    {
+        placed.push_back (members.at (&component));
+    }
+
+    std::map<juce::Component*, std::string> members;
+    std::vector<std::string> placed;
+};
+
+TEST_F (EditorWindow, PlacesTheChildrenInItsFixedOrder)
+{
+    auto editor = openEditor();
+    PlacementRecorder recorder { *editor };
+
+    editor->setSize (1274, 738);
+
+    EXPECT_THAT (recorder.placed,
+                 ::testing::ElementsAre ("driveSlider", "outputSlider", "boostSlider", "intrimSlider", "outtrimSlider",
+                                         "drymixSlider", "lpSlider", "hpSlider", "presetBox", "saveButton",
+                                         "deleteButton", "previousButton", "nextButton", "linkButton",
+                                         "meterStripLeft", "meterStripRight"));
 }
 
 TEST_F (EditorWindow, OverlappingButtonsTakeTheClicksOfTheLaterChild)
