@@ -293,6 +293,24 @@ TEST_F (PresetList, AfterSaveTheRefreshReadsThePresetJustWrittenBack)
     EXPECT_FALSE ((bool) state()["Preset_Has_Been_Modified"]);
 }
 
+TEST_F (PresetList, PickingAPresetThatIsAPipeLoadsNothing)
+{
+    WatchedPipe pipe (presetFolder().getChildFile ("Pipe.fwp"));
+    ASSERT_TRUE (pipe.created);
+    auto& presetBox = openBox();
+    setDrive (0.2f);
+    const auto tree = state();
+    ScriptedChooser chooser;
+    presetBox.chooseFile = chooser.function();
+
+    pick ("Pipe");
+
+    EXPECT_FALSE (pipe.wasOpened());
+    EXPECT_TRUE (chooser.requests.empty()) << "the pipe exists, so nothing is asked";
+    EXPECT_EQ (state(), tree);
+    EXPECT_FLOAT_EQ (drive(), 0.2f);
+}
+
 // What the "Choose preset..." dialog answers when the picked file has gone.
 struct VanishedCase
 {
