@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P (
         ListingCase { "ExtensionsWithoutRegardToCase",
                       { "Loud.FWP", "quiet.Fwp", ".Hidden.fwp", "notes.txt", "Loud.fwp.bak", "fwp" },
                       "1:.Hidden 2:Loud 3:quiet" },
+        ListingCase { "AFolderWithThePresetExtensionIsListedAsAPreset",
+                      { "Bank.fwp/", "Bank.fwp/Inner.fwp", "Solo.fwp" },
+                      "1:Bank 2:Solo" },
         ListingCase { "LinksBackToAFolderBeingWalkedAreLeftOut",
                       { "Loop/", "Loop/In.fwp", "Loop/Back@..", "Self@." },
                       "Loop{1:In}" }),
@@ -218,6 +221,17 @@ TEST_F (PresetList, AParameterValueReachingTheTreeMarksThePresetModified)
 
     presetBox.refreshMenu();
     EXPECT_EQ (presetBox.getText(), "Default*");
+    EXPECT_EQ (presetBox.getSelectedId(), 0);
+}
+
+TEST_F (PresetList, AModifiedNameThatMatchesNoItemShowsOnlyTheMark)
+{
+    state().setProperty ("Current_Selected_Preset", "Elsewhere", nullptr);
+    state().setProperty ("Preset_Has_Been_Modified", true, nullptr);
+
+    auto& presetBox = openBox();
+
+    EXPECT_EQ (presetBox.getText(), "*");
     EXPECT_EQ (presetBox.getSelectedId(), 0);
 }
 
