@@ -310,7 +310,8 @@ TEST_F (PresetList, AfterSaveTheRefreshReadsThePresetJustWrittenBack)
 TEST_F (PresetList, PickingAPresetThatIsAPipeLoadsNothing)
 {
     WatchedPipe pipe (presetFolder().getChildFile ("Pipe.fwp"));
-    ASSERT_TRUE (pipe.created);
+    if (! pipe.created)
+        GTEST_SKIP() << "this file system cannot hold a named pipe";
     auto& presetBox = openBox();
     setDrive (0.2f);
     const auto tree = state();

@@ -165,7 +165,8 @@ TEST_F (PresetStore, ADefaultPresetThatIsAPipeIsNeitherReadNorReplaced)
     ASSERT_TRUE (presetFolder().createDirectory());
     const auto defaultPreset = presetFolder().getChildFile ("Default.fwp");
     WatchedPipe pipe (defaultPreset);
-    ASSERT_TRUE (pipe.created);
+    if (! pipe.created)
+        GTEST_SKIP() << "this file system cannot hold a named pipe";
 
     VelmarchAudioProcessor processor;
 
