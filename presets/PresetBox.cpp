@@ -1,5 +1,7 @@
 #include "presets/PresetBox.h"
 
+#include "presets/PresetFileReader.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -146,12 +148,12 @@ void PresetBox::presetSelected()
             file = chosen;
     }
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    const auto stream = PresetFileReader::open (file);
+    if (stream == nullptr)
         return;
 
     juce::MemoryBlock state;
-    stream.readIntoMemoryBlock (state);
+    stream->readIntoMemoryBlock (state);
     presetManager.processor.setStateInformation (state.getData(), (int) state.getSize());
     updateValueRefs();
 }

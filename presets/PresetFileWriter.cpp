@@ -7,6 +7,11 @@ namespace
 {
 constexpr size_t streamBufferSize = 16384;
 
+// File systems allow 255 bytes for a name. The temporary name adds a dot,
+// ".tmp" and perhaps a number to the target's name, so the part taken from
+// the target is cut short enough for all of that to fit.
+constexpr size_t maxBytesOfTargetNameInTemporaryName = 240;
+
 std::filesystem::path toPath (const juce::File& file)
 {
     return std::filesystem::u8path (file.getFullPathName().toStdString());
@@ -20,7 +25,11 @@ bool PresetFileWriter::writeWholeBlock (juce::OutputStream& stream, const juce::
 
 juce::File PresetFileWriter::temporaryFileFor (const juce::File& target)
 {
-    return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".tmp", false);
+    auto name = target.getFileName();
+    while (name.getNumBytesAsUTF8() > maxBytesOfTargetNameInTemporaryName)
+        name = name.dropLastCharacters (1);
+
+    return target.getParentDirectory().getNonexistentChildFile ("." + name, ".tmp", false);
 }
 
 bool PresetFileWriter::replaceContent (const juce::File& target,

@@ -24,6 +24,7 @@ struct PresetFileWriter
 
     // The name of the temporary file that a save of `target` writes first.
     // It starts with a dot and does not end in the target's extension, so a
-    // listing of presets never shows one.
+    // listing of presets never shows one. It stays within the 255 bytes a
+    // name may take, however long the target's name is.
     static juce::File temporaryFileFor (const juce::File& target);
 };

@@ -1,5 +1,6 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
 
 namespace
@@ -7,19 +8,18 @@ namespace
 // A default preset is written again when it is missing or holds nothing that
 // reads as a state (a 0-byte file left behind by a full disk, for instance).
 // One that holds a state stays, whatever its values, and so does one that
-// cannot be opened.
+// cannot be opened or is no plain file. Only the state's own bytes are read,
+// not the whole file.
 bool needsWriting (const juce::File& defaultPreset)
 {
     if (! defaultPreset.existsAsFile())
         return true;
 
-    juce::FileInputStream stream (defaultPreset);
-    if (! stream.openedOk())
+    const auto stream = PresetFileReader::open (defaultPreset);
+    if (stream == nullptr)
         return false;
 
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes);
-    return ! juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).isValid();
+    return ! juce::ValueTree::readFromStream (*stream).isValid();
 }
 } // namespace
 

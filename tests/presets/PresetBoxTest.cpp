@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P (
         ListingCase { "ExtensionsWithoutRegardToCase",
                       { "Loud.FWP", "quiet.Fwp", ".Hidden.fwp", "notes.txt", "Loud.fwp.bak", "fwp" },
                       "1:.Hidden 2:Loud 3:quiet" },
+        ListingCase { "AFolderWithThePresetExtensionIsListedAsAPreset",
+                      { "Bank.fwp/", "Bank.fwp/Inner.fwp", "Solo.fwp" },
+                      "1:Bank 2:Solo" },
         ListingCase { "LinksBackToAFolderBeingWalkedAreLeftOut",
                       { "Loop/", "Loop/In.fwp", "Loop/Back@..", "Self@." },
                       "Loop{1:In}" }),
@@ -218,6 +221,17 @@ TEST_F (PresetList, AParameterValueReachingTheTreeMarksThePresetModified)
 
     presetBox.refreshMenu();
     EXPECT_EQ (presetBox.getText(), "Default*");
+    EXPECT_EQ (presetBox.getSelectedId(), 0);
+}
+
+TEST_F (PresetList, AModifiedNameThatMatchesNoItemShowsOnlyTheMark)
+{
+    state().setProperty ("Current_Selected_Preset", "Elsewhere", nullptr);
+    state().setProperty ("Preset_Has_Been_Modified", true, nullptr);
+
+    auto& presetBox = openBox();
+
+    EXPECT_EQ (presetBox.getText(), "*");
     EXPECT_EQ (presetBox.getSelectedId(), 0);
 }
 
@@ -291,6 +305,25 @@ TEST_F (PresetList, AfterSaveTheRefreshReadsThePresetJustWrittenBack)
     EXPECT_NE (state(), before) << "the state tree was replaced by the file's";
     EXPECT_EQ (state()["Current_Selected_Preset"].toString(), "Saved");
     EXPECT_FALSE ((bool) state()["Preset_Has_Been_Modified"]);
+}
+
+TEST_F (PresetList, PickingAPresetThatIsAPipeLoadsNothing)
+{
+    WatchedPipe pipe (presetFolder().getChildFile ("Pipe.fwp"));
+    if (! pipe.created)
+        GTEST_SKIP() << "this file system cannot hold a named pipe";
+    auto& presetBox = openBox();
+    setDrive (0.2f);
+    const auto tree = state();
+    ScriptedChooser chooser;
+    presetBox.chooseFile = chooser.function();
+
+    pick ("Pipe");
+
+    EXPECT_FALSE (pipe.wasOpened());
+    EXPECT_TRUE (chooser.requests.empty()) << "the pipe exists, so nothing is asked";
+    EXPECT_EQ (state(), tree);
+    EXPECT_FLOAT_EQ (drive(), 0.2f);
 }
 
 // What the "Choose preset..." dialog answers when the picked file has gone.

@@ -90,17 +90,45 @@ INSTANTIATE_TEST_SUITE_P (
                            [] (juce::OutputStream&, const juce::MemoryBlock&) { return false; } }),
     CaseName());
 
-TEST (PresetFileWriter, ReplacesTheContentWholeAndLeavesNoTemporaryFile)
+// A preset's file name; the longest ones fill the 255 bytes that a file
+// system allows for a name.
+struct TargetNameCase
+{
+    const char* name;
+    juce::String fileName;
+};
+
+class ReplacedTarget : public ::testing::TestWithParam<TargetNameCase>
+{
+};
+
+TEST_P (ReplacedTarget, HoldsTheWholeNewContentAndNoTemporaryFileIsLeft)
 {
     ScratchFolder scratch;
-    const auto target = scratch.folder.getChildFile ("Crunch.fwp");
-    ASSERT_TRUE (target.replaceWithData (oldPreset.getData(), oldPreset.getSize()));
+    const auto target = scratch.folder.getChildFile (GetParam().fileName);
+    {
+        // Written directly: replaceWithData's own temporary name would not
+        // fit beside the longest names.
+        juce::FileOutputStream stream (target);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (stream.write (oldPreset.getData(), oldPreset.getSize()));
+    }
+    ASSERT_EQ (bytesOf (target), oldPreset);
 
     EXPECT_TRUE (PresetFileWriter::replaceContent (target, newPreset()));
 
     EXPECT_EQ (bytesOf (target), newPreset());
-    EXPECT_EQ (namesIn (scratch.folder), juce::StringArray ("Crunch.fwp"));
+    EXPECT_EQ (namesIn (scratch.folder), juce::StringArray (GetParam().fileName));
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetFileWriter,
+    ReplacedTarget,
+    ::testing::Values (TargetNameCase { "ShortName", "Crunch.fwp" },
+                       TargetNameCase { "LongestName", juce::String::repeatedString ("x", 251) + ".fwp" },
+                       TargetNameCase { "LongestNameOfTwoByteCharacters",
+                                        juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 125) + "x.fwp" }),
+    CaseName());
 
 // The store of a processor, pointed at a folder other than the user's.
 struct StoreIn

@@ -4,7 +4,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Helpers shared by the preset tests. The test executable's home folder is a
@@ -80,6 +86,52 @@ struct CaseName
     {
         return param.param.name;
     }
+};
+
+// A named pipe at `file` that tells whether anything opened it for reading.
+// A thread waits to open its writing end, which succeeds only once a reader
+// has come, and closes it at once, so a reader sees the end instead of
+// waiting for ever.
+class WatchedPipe
+{
+public:
+    explicit WatchedPipe (const juce::File& file) : path (file.getFullPathName().toStdString())
+    {
+        created = ::mkfifo (path.c_str(), 0644) == 0;
+        if (created)
+            writer = std::thread ([this]
+                                  {
+                                      const auto end = ::open (path.c_str(), O_WRONLY);
+                                      if (! released)
+                                          openedByReader = true;
+                                      if (end >= 0)
+                                          ::close (end);
+                                  });
+    }
+
+    ~WatchedPipe() { wasOpened(); }
+
+    // Ends the watch; true when something opened the pipe for reading.
+    bool wasOpened()
+    {
+        if (writer.joinable())
+        {
+            released = true;
+            const auto end = ::open (path.c_str(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (end >= 0)
+                ::close (end);
+        }
+        return openedByReader;
+    }
+
+    bool created = false;
+
+private:
+    std::string path;
+    std::atomic<bool> released { false };
+    std::atomic<bool> openedByReader { false };
+    std::thread writer;
 };
 
 // Counts the property changes a listener of the state tree hears.

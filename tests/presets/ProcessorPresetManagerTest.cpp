@@ -160,6 +160,23 @@ INSTANTIATE_TEST_SUITE_P (
                        DefaultPresetCase { "StateWithOtherValues", stateWithOtherValues(), false }),
     CaseName());
 
+TEST_F (PresetStore, ADefaultPresetThatIsAPipeIsNeitherReadNorReplaced)
+{
+    ASSERT_TRUE (presetFolder().createDirectory());
+    const auto defaultPreset = presetFolder().getChildFile ("Default.fwp");
+    WatchedPipe pipe (defaultPreset);
+    if (! pipe.created)
+        GTEST_SKIP() << "this file system cannot hold a named pipe";
+
+    VelmarchAudioProcessor processor;
+
+    EXPECT_FALSE (pipe.wasOpened());
+    struct stat status {};
+    ASSERT_EQ (::stat (defaultPreset.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+    EXPECT_EQ (processor.valueTreeState->state["Current_Selected_Preset"].toString(), "Default");
+}
+
 TEST_F (PresetStore, SavingAsksForTheFileAndUsesTheChosenName)
 {
     VelmarchAudioProcessor processor;
