@@ -78,8 +78,12 @@ void VelmarchAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const j
 
 void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The tree catches up with the parameters only on the parameter tree's
+    // timer; copyState brings it up to date first, so a save right after a
+    // change (automation, a host setting values and saving at once) holds
+    // the new values.
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->state.writeToStream (stream);
+    valueTreeState->copyState().writeToStream (stream);
 }
 
 void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
