@@ -2,10 +2,28 @@
 
 #include "processor/ModelFileStore.h"
 #include "processor/ParameterIds.h"
+#include "processor/StateBlobValidator.h"
+
+#include <cmath>
 
 namespace
 {
 const juce::Identifier stateType { "Zentrile" };
+
+// A stored value that is not a finite number (NaN or an infinity, written as
+// a number or as text) would pass the parameters' clamp and reach the audio.
+// It is replaced by the parameter's default.
+void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier id { "id" }, value { "value" };
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (value) || std::isfinite ((double) child[value]))
+            continue;
+        if (const auto* parameter = parameters.getParameter (child[id].toString()))
+            child.setProperty (value, (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
+}
 } // namespace
 
 VelmarchAudioProcessor::VelmarchAudioProcessor()
@@ -88,13 +106,16 @@ void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || ! StateBlobValidator::isSafeToRead (data, (size_t) sizeInBytes))
         return;
 
     juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    const auto tree = juce::ValueTree::readFromStream (stream);
-    if (tree.isValid())
-        valueTreeState->state = tree;
+    auto tree = juce::ValueTree::readFromStream (stream);
+    if (! tree.isValid())
+        return;
+
+    replaceNonFiniteValues (tree, *valueTreeState);
+    valueTreeState->state = tree;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

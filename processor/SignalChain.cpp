@@ -6,6 +6,8 @@
 #include "model/ModelLoader.h"
 #include "processor/ModelResources.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double gainRampSeconds = 0.02;
@@ -16,6 +18,13 @@ constexpr int invertedBoostPosition = 1;
 
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+// The boost value as an index 0 to 4; a value that is not a number, which
+// no float-to-int conversion may see, counts as position 0.
+int boostPosition (float value) noexcept
+{
+    return std::isnan (value) ? 0 : (int) juce::jlimit (0.0f, 4.0f, value);
+}
 
 int numProcessedChannels (const juce::AudioProcessor& processor, const juce::AudioBuffer<float>& buffer) noexcept
 {
@@ -79,7 +88,7 @@ VelmarchAudioProcessor::ParameterValues VelmarchAudioProcessor::readParameters()
              parameters.output->load(),
              parameters.lowPass->load(),
              parameters.highPass->load(),
-             juce::jlimit (0, 4, (int) parameters.boost->load()) };
+             boostPosition (parameters.boost->load()) };
 }
 
 void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
