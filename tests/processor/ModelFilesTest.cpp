@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -92,14 +93,20 @@ TEST_F (ModelFiles, OnlyTheLastProcessorRemovesThemInBoostOrder)
 
 TEST_F (ModelFiles, ProcessorsOnManyThreadsKeepTheCountRight)
 {
+    std::atomic<int> finished { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([] {
+        threads.emplace_back ([&finished] {
             for (int i = 0; i < 5; ++i)
                 VelmarchAudioProcessor passing;
+            ++finished;
         });
 
     VelmarchAudioProcessor staying;
+    // The message thread goes on dispatching, as a host's does: processors
+    // destroyed elsewhere wait for it.
+    while (finished < (int) threads.size())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     for (auto& thread : threads)
         thread.join();
 
