@@ -144,31 +144,49 @@ TEST (ProcessorShell, CreatePluginFilterMakesTheProcessor)
 
     ASSERT_NE (dynamic_cast<VelmarchAudioProcessor*> (processor.get()), nullptr);
 }
+// Holds the message thread inside the parameter tree's timer callback for a
+// while, the first time the callback writes a value into the tree.
+class SlowTreeListener : public juce::ValueTree::Listener
+{
+public:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+    {
+        if (entered.getValue())
+            return;
+        entered = true;
+        callbackRunning.signal();
+        juce::Thread::sleep (100);
+    }
+
+    juce::WaitableEvent callbackRunning;
+
+private:
+    juce::Value entered { false };
+};
+
 // A host that frees instances on a thread of its own while the message
-// thread runs the parameter trees' timers, which are kept busy by parameter
-// changes. Under ThreadSanitizer this shows any access of a timer to a tree
-// that is being destroyed.
+// thread is inside the parameter tree's timer callback: the destruction must
+// wait for the callback instead of freeing the tree under it (which crashes,
+// or shows under AddressSanitizer and ThreadSanitizer).
 TEST (ProcessorShell, ProcessorsCanBeDestroyedOnAnotherThreadWhileTheirTimersRun)
 {
-    std::atomic<bool> finished { false };
-    std::thread host ([&finished] {
-        for (int round = 0; round < 6; ++round)
-        {
-            auto processor = std::make_unique<VelmarchAudioProcessor>();
-            auto* drive = processor->getParameters()[1];
-            const auto end = juce::Time::getMillisecondCounter() + 130;
-            for (int step = 0; juce::Time::getMillisecondCounter() < end; ++step)
-            {
-                drive->setValueNotifyingHost ((float) (step % 50) / 100.0f);
-                juce::Thread::sleep (1);
-            }
-            processor.reset();
-        }
-        finished = true;
-    });
+    for (int round = 0; round < 3; ++round)
+    {
+        SlowTreeListener listener;
+        auto processor = std::make_unique<VelmarchAudioProcessor>();
+        processor->valueTreeState->state.addListener (&listener);
+        processor->getParameters()[1]->setValueNotifyingHost (0.25f);
 
-    while (! finished)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    host.join();
+        std::atomic<bool> destroyed { false };
+        std::thread host ([&] {
+            EXPECT_TRUE (listener.callbackRunning.wait (5000));
+            processor.reset();
+            destroyed = true;
+        });
+
+        while (! destroyed)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        host.join();
+    }
 }
 } // namespace
