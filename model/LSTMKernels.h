@@ -7,9 +7,12 @@
 
 // The arithmetic of one network step and of its activations, built once per
 // instruction-set path. Every path evaluates the activations with the same
-// operations in the same order, so sigmoid and tanh agree bit for bit across
-// paths; the sums of the step may differ by rounding (order of additions,
-// fused multiply-adds).
+// operations in the same order, but the paths with fused multiply-add (AVX2,
+// AVX-512) fuse the polynomial steps, so sigmoid and tanh may differ from the
+// other paths by rounding: up to 4 units in the last place in sigmoid and 2 in
+// tanh, all within the accuracy bounds that the activation tests check. The
+// sums of the step may differ by rounding as well (order of additions, fused
+// multiply-adds).
 struct LSTMKernels
 {
     SimdPath path;

@@ -1,6 +1,6 @@
-// The AVX2 path: 8 floats per vector, fused multiply-add in the sums (never in
-// the activations). Two gates per pass of the recurrent product keep ten
-// accumulators in registers.
+// The AVX2 path: 8 floats per vector, fused multiply-add in the sums and in
+// the polynomial steps of the activations. Two gates per pass of the recurrent
+// product keep ten accumulators in registers.
 
 #if defined(__x86_64__) || defined(_M_X64)
 

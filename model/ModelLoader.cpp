@@ -135,11 +135,27 @@ ParsedModel read_model(std::istream& stream)
 
 ParsedModel read_model_file(const char* path)
 {
-    // A file that cannot be opened reads as empty input and fails to parse.
-    std::ifstream stream;
+    // The file is read whole before it is parsed. A file that cannot be
+    // opened, and one whose reading fails (a directory, a failing disk), read
+    // as empty input and fail to parse: the stream turns the read error into
+    // its bad state, where the JSON reader would let it escape as a stream
+    // exception.
+    std::string contents;
     if (path != nullptr)
-        stream.open(path, std::ios::binary);
-    return read_model(stream);
+    {
+        std::ifstream stream(path, std::ios::binary);
+        constexpr std::size_t chunk = 1 << 16;
+        while (stream)
+        {
+            const std::size_t used = contents.size();
+            contents.resize(used + chunk);
+            stream.read(&contents[used], static_cast<std::streamsize>(chunk));
+            contents.resize(used + static_cast<std::size_t>(stream.gcount()));
+        }
+        if (stream.bad())
+            contents.clear();
+    }
+    return read_model_data(contents.data(), contents.size());
 }
 
 ParsedModel read_model_data(const void* data, std::size_t size)

@@ -3,10 +3,28 @@
 #include "editor/PluginEditor.h"
 #include "processor/ModelFileStore.h"
 #include "processor/ParameterIds.h"
+#include "processor/StateBlobValidator.h"
+
+#include <cmath>
 
 namespace
 {
 const juce::Identifier stateType { "Zentrile" };
+
+// A stored value that is not a finite number (NaN or an infinity, written as
+// a number or as text) would pass the parameters' clamp and reach the audio.
+// It is replaced by the parameter's default.
+void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier id { "id" }, value { "value" };
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (value) || std::isfinite ((double) child[value]))
+            continue;
+        if (const auto* parameter = parameters.getParameter (child[id].toString()))
+            child.setProperty (value, (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
+}
 } // namespace
 
 VelmarchAudioProcessor::VelmarchAudioProcessor()
@@ -44,6 +62,18 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 VelmarchAudioProcessor::~VelmarchAudioProcessor()
 {
     ModelFileStore::release (modelFiles);
+
+    // The parameter tree's timer runs on the message thread. A host that
+    // destroys the processor on another thread would otherwise free the tree
+    // while that timer may be running on it; with the message thread locked
+    // out, no callback is running or can start until the tree and the preset
+    // store (which refers to it) are gone.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::MessageManagerLock messageThreadLock;
+        presetManager.reset();
+        valueTreeState.reset();
+    }
 }
 
 const juce::String VelmarchAudioProcessor::getName() const { return "Zentrile"; }
@@ -79,19 +109,26 @@ void VelmarchAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const j
 
 void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The tree catches up with the parameters only on the parameter tree's
+    // timer; copyState brings it up to date first, so a save right after a
+    // change (automation, a host setting values and saving at once) holds
+    // the new values.
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->state.writeToStream (stream);
+    valueTreeState->copyState().writeToStream (stream);
 }
 
 void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || ! StateBlobValidator::isSafeToRead (data, (size_t) sizeInBytes))
         return;
 
     juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    const auto tree = juce::ValueTree::readFromStream (stream);
-    if (tree.isValid())
-        valueTreeState->state = tree;
+    auto tree = juce::ValueTree::readFromStream (stream);
+    if (! tree.isValid())
+        return;
+
+    replaceNonFiniteValues (tree, *valueTreeState);
+    valueTreeState->state = tree;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -240,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, FailedLoadTest,
     ::testing::Values(
         FailureCase { "does_not_exist.json", Failure::parse_error, 101, "unexpected end of input" },
+        // The fixture folder itself: a directory reads as unreadable input.
+        FailureCase { ".", Failure::parse_error, 101, "unexpected end of input" },
         FailureCase { "empty.json", Failure::parse_error, 101, "unexpected end of input" },
         FailureCase { "not_json.json", Failure::parse_error, 101, "syntax error" },
         FailureCase { "no_model_data.json", Failure::type_error, 302, "type must be number, but is null" },
@@ -271,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& case_info) {
         std::string name = case_info.param.fixture;
         name = name.substr(0, name.find('.'));
-        return name;
+        return name.empty() ? std::string("directory") : name;
     });
 
 struct TransposeCase

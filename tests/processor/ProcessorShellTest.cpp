@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -139,5 +143,50 @@ TEST (ProcessorShell, CreatePluginFilterMakesTheProcessor)
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
     ASSERT_NE (dynamic_cast<VelmarchAudioProcessor*> (processor.get()), nullptr);
+}
+// Holds the message thread inside the parameter tree's timer callback for a
+// while, the first time the callback writes a value into the tree.
+class SlowTreeListener : public juce::ValueTree::Listener
+{
+public:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+    {
+        if (entered.getValue())
+            return;
+        entered = true;
+        callbackRunning.signal();
+        juce::Thread::sleep (100);
+    }
+
+    juce::WaitableEvent callbackRunning;
+
+private:
+    juce::Value entered { false };
+};
+
+// A host that frees instances on a thread of its own while the message
+// thread is inside the parameter tree's timer callback: the destruction must
+// wait for the callback instead of freeing the tree under it (which crashes,
+// or shows under AddressSanitizer and ThreadSanitizer).
+TEST (ProcessorShell, ProcessorsCanBeDestroyedOnAnotherThreadWhileTheirTimersRun)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        SlowTreeListener listener;
+        auto processor = std::make_unique<VelmarchAudioProcessor>();
+        processor->valueTreeState->state.addListener (&listener);
+        processor->getParameters()[1]->setValueNotifyingHost (0.25f);
+
+        std::atomic<bool> destroyed { false };
+        std::thread host ([&] {
+            EXPECT_TRUE (listener.callbackRunning.wait (5000));
+            processor.reset();
+            destroyed = true;
+        });
+
+        while (! destroyed)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        host.join();
+    }
 }
 } // namespace

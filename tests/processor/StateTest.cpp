@@ -238,6 +238,21 @@ TEST (State, UnknownParamChildrenAreKeptInEveryLaterBlob)
     EXPECT_FLOAT_EQ (rawValue (processor, "driveKnob"), 0.2f);
 }
 
+TEST (State, ASaveRightAfterAChangeHoldsTheNewValues)
+{
+    VelmarchAudioProcessor processor;
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (0.25f);
+    const auto immediate = stateOf (processor);
+
+    for (const auto& child : immediate)
+    {
+        const auto id = child["id"].toString();
+        EXPECT_EQ ((float) (double) child["value"], rawValue (processor, id.toRawUTF8())) << id;
+        EXPECT_NE ((double) child["value"], defaults.at (id)) << id;
+    }
+}
+
 TEST (State, ABlobRoundTripsThroughAnotherProcessor)
 {
     VelmarchAudioProcessor source;

@@ -9,9 +9,7 @@
 #include "tools/host/ReplacementFile.h"
 #include "tools/host/StateFile.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -19,14 +17,6 @@ namespace
 {
 constexpr int defaultBlockSize = 512;
 constexpr int largestBlockSize = 1 << 16;
-
-// The plug-in copies parameter values into its saved state from a timer
-// that runs at least every 500 ms, so a state saved right after --set can
-// still hold the old values. --save-state waits until the state has changed,
-// or at most this long after the last --set (values equal to the old ones
-// change nothing).
-constexpr auto stateSettleTime = std::chrono::milliseconds (1500);
-constexpr auto statePollInterval = std::chrono::milliseconds (20);
 
 std::string pathOf (const juce::File& file)
 {
@@ -70,18 +60,6 @@ MemoryStateDictionary::Bytes saveState (ZentrileAUInstance& instance)
 
     const auto found = dictionary.entries.find (ZENTRILE_AU_STATE_KEY);
     return found != dictionary.entries.end() ? found->second : MemoryStateDictionary::Bytes {};
-}
-
-MemoryStateDictionary::Bytes saveSettledState (ZentrileAUInstance& instance, const MemoryStateDictionary::Bytes& stale,
-                                               std::chrono::steady_clock::time_point lastChange)
-{
-    auto blob = saveState (instance);
-    while (blob == stale && std::chrono::steady_clock::now() < lastChange + stateSettleTime)
-    {
-        std::this_thread::sleep_for (statePollInterval);
-        blob = saveState (instance);
-    }
-    return blob;
 }
 
 void writeStateFile (const MemoryStateDictionary::Bytes& blob, ReplacementFile& file)
@@ -181,11 +159,8 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
         restoreStateFile (*instance, resolve (commandLine.getValue ("--state")));
 
     const auto assignments = commandLine.getValues ("--set");
-    const auto stateBeforeChanges = savesState && ! assignments.empty() ? saveState (*instance)
-                                                                        : MemoryStateDictionary::Bytes {};
     for (const auto& assignment : assignments)
         parameters.assign (assignment);
-    const auto lastChange = std::chrono::steady_clock::now();
 
     // Both files are complete on the disk before either replaces its target.
     AudioFileWriter writer (outputFormat, output, reader->getSampleRate(), reader->getNumChannels(), floatSamples);
@@ -194,11 +169,7 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
     writer.finishWriting();
 
     if (savesState)
-    {
-        const auto blob = assignments.empty() ? saveState (*instance)
-                                              : saveSettledState (*instance, stateBeforeChanges, lastChange);
-        writeStateFile (blob, *stateFile);
-    }
+        writeStateFile (saveState (*instance), *stateFile);
 
     writer.replaceTarget();
     if (stateFile != nullptr)
