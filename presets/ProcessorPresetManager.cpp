@@ -60,6 +60,12 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
     if (file == juce::File())
         file = askForPresetFile();
 
+    // The saved state holds the parameters' current values, which reach the
+    // tree only when it is brought up to date with them. Doing that before
+    // the preset is named and marked unmodified keeps the catching-up from
+    // marking the preset just saved as modified again.
+    valueTreeState.copyState();
+
     // A cancelled dialog still names no preset as current.
     auto& state = valueTreeState.state;
     state.setPropertyExcludingListener (listenerToExclude, currentPresetId, file.getFileNameWithoutExtension(), nullptr);

@@ -107,6 +107,41 @@ TEST_F (PresetStore, SavingUnchangedPropertiesNotifiesNobodyButStillWrites)
     EXPECT_TRUE (file.existsAsFile());
 }
 
+// Marks the preset modified at any other change of the state, as the preset
+// list does.
+struct MarkingListener : juce::ValueTree::Listener
+{
+    explicit MarkingListener (juce::ValueTree rootToMark) : root (rootToMark) {}
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+    {
+        if (property != juce::Identifier ("Preset_Has_Been_Modified"))
+            root.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+    }
+
+    juce::ValueTree root;
+};
+
+TEST_F (PresetStore, ASaveRightAfterAParameterChangeHoldsTheNewValueUnmarked)
+{
+    VelmarchAudioProcessor processor;
+    auto& state = processor.valueTreeState->state;
+    MarkingListener list (state);
+    state.addListener (&list);
+
+    // Not yet in the tree: its timer has not caught up with the parameter.
+    processor.valueTreeState->getParameter ("driveKnob")->setValueNotifyingHost (0.8f);
+    const auto file = presetFolder().getChildFile ("Fresh.fwp");
+    processor.presetManager->savePresetInternal (&list, file);
+    state.removeListener (&list);
+
+    const auto saved = readPreset (file);
+    EXPECT_NEAR ((double) saved.getChildWithProperty ("id", "driveKnob")["value"], 0.4, 1e-6);
+    EXPECT_EQ (saved["Current_Selected_Preset"].toString(), "Fresh");
+    EXPECT_FALSE ((bool) saved["Preset_Has_Been_Modified"]);
+    EXPECT_FALSE ((bool) state["Preset_Has_Been_Modified"]);
+}
+
 // What a later start does with a "Default.fwp" that is already there.
 struct DefaultPresetCase
 {
