@@ -10,6 +10,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libpng-dev libjpeg-dev zlib1g-dev
+    sordi lv2-dev xvfb xauth
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
