@@ -1,5 +1,28 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "presets/PresetFileWriter.h"
+
+namespace
+{
+// A default preset is written again when it is missing or holds nothing that
+// reads as a state (a 0-byte file left behind by a full disk, for instance).
+// One that holds a state stays, whatever its values, and so does one that
+// cannot be opened.
+bool needsWriting (const juce::File& defaultPreset)
+{
+    if (! defaultPreset.existsAsFile())
+        return true;
+
+    juce::FileInputStream stream (defaultPreset);
+    if (! stream.openedOk())
+        return false;
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes);
+    return ! juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).isValid();
+}
+} // namespace
+
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& owner,
                                                 juce::AudioProcessorValueTreeState& parameters,
                                                 const juce::File& folder,
@@ -16,21 +39,20 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& owner,
     valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
 
     const auto defaultPreset = presetFolder.getChildFile ("Default" + presetExtension);
-    if (! defaultPreset.existsAsFile())
+    if (needsWriting (defaultPreset))
         savePresetInternal (nullptr, defaultPreset);
 }
 
 juce::File ProcessorPresetManager::askForPresetFile() const
 {
-    juce::FileChooser chooser ("Choose output file location...",
-                               presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
-                               "*" + presetExtension);
-
     const int flags = juce::FileBrowserComponent::saveMode
                       | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    return chooser.showDialog (flags, nullptr) ? chooser.getResult() : juce::File();
+    return chooseFile ({ "Choose output file location...",
+                         presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
+                         "*" + presetExtension,
+                         flags });
 }
 
 void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* listenerToExclude, juce::File file)
@@ -38,12 +60,7 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
     if (file == juce::File())
         file = askForPresetFile();
 
-    // The stream below appends to an existing file; the old preset goes
-    // first so that the file holds exactly one state. A directory of that
-    // name stays.
-    if (file.existsAsFile())
-        file.deleteFile();
-
+    // A cancelled dialog still names no preset as current.
     auto& state = valueTreeState.state;
     state.setPropertyExcludingListener (listenerToExclude, currentPresetId, file.getFileNameWithoutExtension(), nullptr);
     state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
@@ -51,7 +68,8 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
-    juce::FileOutputStream stream (file, 16384);
-    if (stream.openedOk() && ! blob.isEmpty())
-        stream.write (blob.getData(), blob.getSize());
+    // The old preset is replaced only once the new one is completely
+    // written, so a failed save (full disk, no permission) loses nothing.
+    if (file != juce::File())
+        PresetFileWriter::replaceContent (file, blob);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/ModalFileChooser.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The preset store: where presets live, what a preset file holds, and the two
@@ -10,7 +12,7 @@ class ProcessorPresetManager
 public:
     // Creates the preset folder when it is missing, starts the state at the
     // preset "Default", not modified, and writes "Default.fwp" when no such
-    // file exists.
+    // file exists or when it holds no readable state.
     ProcessorPresetManager (juce::AudioProcessor& processor,
                             juce::AudioProcessorValueTreeState& valueTreeState,
                             const juce::File& presetFolder,
@@ -22,7 +24,8 @@ public:
     // Writes the current state as a preset into `file`, replacing what the
     // file held; an empty file asks the user where to save. The preset's
     // name becomes current and the modified mark is cleared, without telling
-    // `listenerToExclude` (null: every listener hears it).
+    // `listenerToExclude` (null: every listener hears it). A write that fails
+    // leaves an existing file as it was.
     void savePresetInternal (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     juce::AudioProcessor& processor;
@@ -35,6 +38,9 @@ public:
     juce::Array<juce::File> presetFiles;
     const juce::File presetFolder;
     const juce::String presetExtension;
+
+    // Runs the save dialog; a test puts its own answer here.
+    ModalFileChooser::Function chooseFile = ModalFileChooser::showDialog;
 
 private:
     juce::File askForPresetFile() const;

@@ -10,6 +10,10 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libpng-dev libjpeg-dev zlib1g-dev
+    # a default font for the popup menus, whose size the preset list tests measure
+    fonts-dejavu-core
+    # the LV2 description check, the editor under a virtual display, the
+    # sanitizer builds and fuzz targets
     sordi lv2-dev xvfb xauth
     clang-14 libclang-rt-14-dev llvm-14
 )

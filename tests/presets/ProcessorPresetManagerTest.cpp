@@ -1,32 +1,16 @@
+#include "PresetTestSupport.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::File presetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Brindlewick/Presets/Zentrile");
-}
-
-juce::ValueTree readPreset (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
-}
-
-// Counts the property changes a listener of the state tree hears.
-struct CountingListener : juce::ValueTree::Listener
-{
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
-    int changes = 0;
-};
+using namespace PresetTestSupport;
 
 class PresetStore : public ::testing::Test
 {
 protected:
-    void SetUp() override { presetFolder().getParentDirectory().getParentDirectory().deleteRecursively(); }
+    void SetUp() override { removePresetFolders(); }
 };
 
 TEST_F (PresetStore, FirstStartCreatesTheFolderAndTheDefaultPreset)
@@ -122,4 +106,143 @@ TEST_F (PresetStore, SavingUnchangedPropertiesNotifiesNobodyButStillWrites)
     EXPECT_EQ (listener.changes, 0);
     EXPECT_TRUE (file.existsAsFile());
 }
+
+// What a later start does with a "Default.fwp" that is already there.
+struct DefaultPresetCase
+{
+    const char* name;
+    juce::MemoryBlock bytes;
+    bool rewritten;
+};
+
+juce::MemoryBlock stateWithOtherValues()
+{
+    juce::ValueTree state ("Zentrile", { { "Current_Selected_Preset", "Mine" }, { "Preset_Has_Been_Modified", true } });
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", 0.9 } }), nullptr);
+    return blobOf (state);
+}
+
+class DefaultPresetAtStart : public PresetStore,
+                             public ::testing::WithParamInterface<DefaultPresetCase>
+{
+};
+
+TEST_P (DefaultPresetAtStart, IsWrittenAgainOnlyWhenItHoldsNoReadableState)
+{
+    ASSERT_TRUE (presetFolder().createDirectory());
+    const auto defaultPreset = presetFolder().getChildFile ("Default.fwp");
+    // replaceWithData removes the file for an empty block; the empty case
+    // needs a 0-byte file.
+    ASSERT_TRUE (defaultPreset.create());
+    ASSERT_TRUE (GetParam().bytes.isEmpty() || defaultPreset.replaceWithData (GetParam().bytes.getData(), GetParam().bytes.getSize()));
+    ASSERT_EQ (defaultPreset.getSize(), (juce::int64) GetParam().bytes.getSize());
+
+    VelmarchAudioProcessor processor;
+
+    if (GetParam().rewritten)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        EXPECT_EQ (bytesOf (defaultPreset), state);
+    }
+    else
+    {
+        EXPECT_EQ (bytesOf (defaultPreset), GetParam().bytes);
+    }
+    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ("Default.fwp"));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetStore,
+    DefaultPresetAtStart,
+    ::testing::Values (DefaultPresetCase { "Empty", {}, true },
+                       DefaultPresetCase { "NoTreeType", juce::MemoryBlock (16, true), true },
+                       DefaultPresetCase { "StateWithOtherValues", stateWithOtherValues(), false }),
+    CaseName());
+
+TEST_F (PresetStore, SavingAsksForTheFileAndUsesTheChosenName)
+{
+    VelmarchAudioProcessor processor;
+    auto& store = *processor.presetManager;
+    ScriptedChooser chooser;
+    chooser.answer = presetFolder().getChildFile ("Chosen.fwp");
+    store.chooseFile = chooser.function();
+
+    store.savePresetInternal (nullptr, juce::File());
+
+    ASSERT_EQ (chooser.requests.size(), 1u);
+    const auto& request = chooser.requests.front();
+    EXPECT_EQ (request.title, "Choose output file location...");
+    EXPECT_EQ (request.initialFileOrDirectory, presetFolder().getChildFile ("New Preset.fwp"));
+    EXPECT_EQ (request.filePatterns, "*.fwp");
+    EXPECT_EQ (request.flags, 134);
+
+    EXPECT_EQ (processor.valueTreeState->state["Current_Selected_Preset"].toString(), "Chosen");
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (bytesOf (chooser.answer), state);
+}
+
+TEST_F (PresetStore, ACancelledSaveWritesNothingButClearsNameAndMark)
+{
+    VelmarchAudioProcessor processor;
+    auto& state = processor.valueTreeState->state;
+    state.setProperty ("Current_Selected_Preset", "Crunch", nullptr);
+    state.setProperty ("Preset_Has_Been_Modified", true, nullptr);
+    const auto before = namesIn (presetFolder());
+    const auto defaultBytes = bytesOf (presetFolder().getChildFile ("Default.fwp"));
+
+    ScriptedChooser cancelling;
+    processor.presetManager->chooseFile = cancelling.function();
+    CountingListener excluded, other;
+    state.addListener (&excluded);
+    state.addListener (&other);
+
+    processor.presetManager->savePresetInternal (&excluded, juce::File());
+
+    state.removeListener (&excluded);
+    state.removeListener (&other);
+    EXPECT_EQ (cancelling.requests.size(), 1u);
+    EXPECT_EQ (state["Current_Selected_Preset"].toString(), "");
+    EXPECT_FALSE ((bool) state["Preset_Has_Been_Modified"]);
+    EXPECT_EQ (excluded.changes, 0);
+    EXPECT_EQ (other.changes, 2);
+    EXPECT_EQ (namesIn (presetFolder()), before);
+    EXPECT_EQ (bytesOf (presetFolder().getChildFile ("Default.fwp")), defaultBytes);
+}
+
+// The file the save dialog proposes, after the names already taken.
+struct ProposalCase
+{
+    const char* name;
+    std::vector<const char*> taken;
+    const char* proposed;
+};
+
+class SaveDialogProposal : public PresetStore,
+                           public ::testing::WithParamInterface<ProposalCase>
+{
+};
+
+TEST_P (SaveDialogProposal, IsTheFirstFreeNumberedName)
+{
+    VelmarchAudioProcessor processor;
+    for (auto* name : GetParam().taken)
+        ASSERT_TRUE (presetFolder().getChildFile (name).replaceWithText ("taken"));
+
+    ScriptedChooser cancelling;
+    processor.presetManager->chooseFile = cancelling.function();
+    processor.presetManager->savePresetInternal (nullptr, juce::File());
+
+    ASSERT_EQ (cancelling.requests.size(), 1u);
+    EXPECT_EQ (cancelling.requests.front().initialFileOrDirectory.getFileName(), GetParam().proposed);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetStore,
+    SaveDialogProposal,
+    ::testing::Values (ProposalCase { "NoneTaken", {}, "New Preset.fwp" },
+                       ProposalCase { "PlainNameTaken", { "New Preset.fwp" }, "New Preset(2).fwp" },
+                       ProposalCase { "PlainAndSecondTaken", { "New Preset.fwp", "New Preset(2).fwp" }, "New Preset(3).fwp" }),
+    CaseName());
 } // namespace

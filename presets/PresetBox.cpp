@@ -1,0 +1,157 @@
+#include "presets/PresetBox.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+// Orders presets by full path, character by character after upper-casing.
+struct PathOrder
+{
+    static int compareElements (const juce::File& first, const juce::File& second)
+    {
+        return first.getFullPathName().compareIgnoreCase (second.getFullPathName());
+    }
+};
+
+// The folder's path with every link resolved, or its plain path when that
+// cannot be found out.
+juce::String realPathOf (const juce::File& folder)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
+    return error ? folder.getFullPathName() : juce::String (real.u8string());
+}
+} // namespace
+
+PresetBox::PresetBox (ProcessorPresetManager& manager)
+    : juce::ComboBox (juce::String()),
+      presetManager (manager),
+      presetFolder (manager.presetFolder),
+      presetExtension (manager.presetExtension)
+{
+    setTextWhenNothingSelected ("No Preset Selected");
+    setTextWhenNoChoicesAvailable ("No Presets In Directory");
+    onChange = [this] { presetSelected(); };
+    updateValueRefs();
+    presetManager.valueTreeState.state.addListener (this);
+
+    // The box has neither a selection nor a text yet, so this schedules no
+    // change callback: opening the editor loads no preset.
+    refreshMenu();
+}
+
+PresetBox::~PresetBox()
+{
+    presetManager.valueTreeState.state.removeListener (this);
+}
+
+void PresetBox::updateValueRefs()
+{
+    auto& state = presetManager.valueTreeState.state;
+    selectedValue.referTo (state.getPropertyAsValue (presetManager.currentPresetId, nullptr, true));
+    modifiedValue.referTo (state.getPropertyAsValue (presetManager.presetModifiedId, nullptr, true));
+}
+
+void PresetBox::refreshMenu()
+{
+    presetManager.presetFiles.clear();
+
+    // When the box showed a preset, this schedules the change callback;
+    // after a save it finds the new preset selected and reads it back.
+    clear (juce::sendNotificationAsync);
+    populateMenu (*getRootMenu(), presetFolder);
+    nextItemId = 1;
+
+    setText (selectedValue.toString(), juce::dontSendNotification);
+
+    // No item carries the "*", so the modified name selects nothing.
+    if ((bool) modifiedValue.getValue())
+    {
+        const auto index = getSelectedItemIndex();
+        setText ((index >= 0 ? getItemText (index) : juce::String()) + "*", juce::dontSendNotification);
+    }
+}
+
+void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
+{
+    const auto realPath = realPathOf (folder);
+    foldersBeingWalked.add (realPath);
+
+    juce::Array<juce::File> presets;
+    PathOrder order;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+
+        if (file.hasFileExtension (presetExtension))
+        {
+            presets.addSorted (order, file);
+        }
+        else if (file.isDirectory())
+        {
+            // A link back to a folder being walked would make the descent
+            // endless; such a link is left out.
+            if (foldersBeingWalked.contains (realPathOf (file)))
+                continue;
+
+            juce::PopupMenu subMenu;
+            populateMenu (subMenu, file);
+            menu.addSubMenu (file.getFileNameWithoutExtension(), subMenu, true);
+        }
+    }
+
+    for (const auto& preset : presets)
+    {
+        menu.addItem (nextItemId++, preset.getFileNameWithoutExtension(), true, false);
+        presetManager.presetFiles.add (preset);
+    }
+
+    foldersBeingWalked.removeString (realPath);
+}
+
+void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (ignoreChanges)
+        return;
+
+    if (property == presetManager.currentPresetId || property == presetManager.presetModifiedId)
+        return;
+
+    // The current tree, not the bound value: that may still refer to a tree
+    // that a load has replaced.
+    auto& state = presetManager.valueTreeState.state;
+    if (! (bool) state.getProperty (presetManager.presetModifiedId, false))
+        state.setProperty (presetManager.presetModifiedId, true, nullptr);
+}
+
+void PresetBox::presetSelected()
+{
+    const juce::ScopedValueSetter<bool> loading (ignoreChanges, true);
+
+    const auto index = getSelectedItemIndex();
+    if (index == -1)
+        return;
+
+    auto file = presetManager.presetFiles[index];
+
+    if (! file.exists())
+    {
+        const auto chosen = chooseFile ({ "Choose preset...",
+                                          presetManager.presetFolder,
+                                          "*" + presetManager.presetExtension,
+                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles });
+        if (chosen != juce::File())
+            file = chosen;
+    }
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return;
+
+    juce::MemoryBlock state;
+    stream.readIntoMemoryBlock (state);
+    presetManager.processor.setStateInformation (state.getData(), (int) state.getSize());
+    updateValueRefs();
+}

@@ -1,0 +1,339 @@
+#include "PresetTestSupport.h"
+#include "presets/PresetBox.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace
+{
+using namespace PresetTestSupport;
+
+// The menu as text: items as "id:text", sub-menus as "name{...}", with
+// "(disabled)" after a sub-menu that cannot be opened.
+juce::String describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            parts.add (item.text + (item.isEnabled ? "" : "(disabled)") + "{" + describe (*item.subMenu) + "}");
+        else
+            parts.add (juce::String (item.itemID) + ":" + item.text);
+    }
+    return parts.joinIntoString (" ");
+}
+
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// A processor whose preset folder holds only what a test lays out, and a
+// box on its store.
+class PresetList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removePresetFolders();
+        processor = std::make_unique<VelmarchAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        box.reset();
+        processor.reset();
+    }
+
+    juce::ValueTree& state() { return processor->valueTreeState->state; }
+    ProcessorPresetManager& store() { return *processor->presetManager; }
+
+    PresetBox& openBox()
+    {
+        box = std::make_unique<PresetBox> (store());
+        return *box;
+    }
+
+    // Saves the current state as a preset with `drive` as the drive value,
+    // then puts the state back to "Default", not modified.
+    juce::File savePreset (const juce::String& name, float drive)
+    {
+        const auto before = state().createCopy();
+        setDrive (drive);
+        const auto file = presetFolder().getChildFile (name + ".fwp");
+        store().savePresetInternal (nullptr, file);
+        state().copyPropertiesAndChildrenFrom (before, nullptr);
+        return file;
+    }
+
+    void setDrive (float value)
+    {
+        processor->valueTreeState->getParameterAsValue ("driveKnob") = value;
+    }
+
+    float drive() { return processor->valueTreeState->getRawParameterValue ("driveKnob")->load(); }
+
+    int idOf (const juce::String& text)
+    {
+        for (int index = 0; index < box->getNumItems(); ++index)
+            if (box->getItemText (index) == text)
+                return box->getItemId (index);
+        return 0;
+    }
+
+    // What the popup does when the user picks an item.
+    void pick (const juce::String& text)
+    {
+        box->setSelectedId (idOf (text), juce::sendNotificationAsync);
+        runMessageLoop (20);
+    }
+
+    std::unique_ptr<VelmarchAudioProcessor> processor;
+    std::unique_ptr<PresetBox> box;
+};
+
+// A folder layout for the listing: "name/" is a folder, "name@target" a
+// symbolic link, anything else a file.
+struct ListingCase
+{
+    const char* name;
+    std::vector<const char*> entries;
+    const char* menu;
+};
+
+class Listing : public PresetList,
+                public ::testing::WithParamInterface<ListingCase>
+{
+};
+
+TEST_P (Listing, ShowsSubFoldersFirstThenSortedPresetsWithIdsInDepthFirstOrder)
+{
+    presetFolder().getChildFile ("Default.fwp").deleteFile();
+    for (const juce::String entry : GetParam().entries)
+    {
+        if (entry.endsWith ("/"))
+            ASSERT_TRUE (presetFolder().getChildFile (entry).createDirectory());
+        else if (entry.contains ("@"))
+            ASSERT_EQ (::symlink (entry.fromFirstOccurrenceOf ("@", false, false).toRawUTF8(),
+                                  presetFolder().getChildFile (entry.upToFirstOccurrenceOf ("@", false, false)).getFullPathName().toRawUTF8()),
+                       0);
+        else
+            ASSERT_TRUE (presetFolder().getChildFile (entry).replaceWithText ("preset"));
+    }
+
+    auto& presetBox = openBox();
+
+    EXPECT_EQ (describe (*presetBox.getRootMenu()), GetParam().menu);
+
+    // Item index i shows entry i of the store's list, ids count from 1.
+    ASSERT_EQ (store().presetFiles.size(), presetBox.getNumItems());
+    for (int index = 0; index < presetBox.getNumItems(); ++index)
+    {
+        EXPECT_EQ (presetBox.getItemId (index), index + 1);
+        EXPECT_EQ (presetBox.getItemText (index), store().presetFiles[index].getFileNameWithoutExtension());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetList,
+    Listing,
+    ::testing::Values (
+        ListingCase { "EmptyFolder", {}, "" },
+        ListingCase { "CaseUnderscoreAndBracketOrder",
+                      { "b.fwp", "Name.fwp", "a_b.fwp", "Name(3).fwp", "A.fwp", "aab.fwp", "Name(2).fwp", "a1.fwp" },
+                      "1:A 2:a1 3:aab 4:a_b 5:b 6:Name(2) 7:Name(3) 8:Name" },
+        ListingCase { "SubFolderPresetsTakeTheLowerIds",
+                      { "Sub/", "Sub/One.fwp", "Two.fwp", "Three.fwp" },
+                      "Sub{1:One} 2:Three 3:Two" },
+        ListingCase { "NestedFolders",
+                      { "Outer/", "Outer/Inner/", "Outer/Inner/Deep.fwp", "Outer/Mid.fwp", "Top.fwp" },
+                      "Outer{Inner{1:Deep} 2:Mid} 3:Top" },
+        ListingCase { "EmptySubFolderIsDisabled", { "Empty/", "Only.fwp" }, "Empty(disabled){} 1:Only" },
+        ListingCase { "DottedFolderNameCutAtItsLastDot",
+                      { "Bank.2024.v2/", "Bank.2024.v2/Warm.fwp" },
+                      "Bank.2024{1:Warm}" },
+        ListingCase { "ExtensionsWithoutRegardToCase",
+                      { "Loud.FWP", "quiet.Fwp", ".Hidden.fwp", "notes.txt", "Loud.fwp.bak", "fwp" },
+                      "1:.Hidden 2:Loud 3:quiet" },
+        ListingCase { "LinksBackToAFolderBeingWalkedAreLeftOut",
+                      { "Loop/", "Loop/In.fwp", "Loop/Back@..", "Self@." },
+                      "Loop{1:In}" }),
+    CaseName());
+
+TEST_F (PresetList, AnEmptyFolderOffersTheNoPresetsEntryAndShowsTheName)
+{
+    presetFolder().getChildFile ("Default.fwp").deleteFile();
+    auto& presetBox = openBox();
+
+    EXPECT_EQ (presetBox.getNumItems(), 0);
+    EXPECT_EQ (presetBox.getTextWhenNoChoicesAvailable(), "No Presets In Directory");
+    EXPECT_EQ (presetBox.getText(), "Default");
+
+    state().setProperty ("Current_Selected_Preset", "", nullptr);
+    presetBox.refreshMenu();
+    EXPECT_EQ (presetBox.getText(), "");
+    EXPECT_EQ (presetBox.getTextWhenNothingSelected(), "No Preset Selected");
+}
+
+TEST_F (PresetList, TheNameSelectsTheFirstPresetOfThatNameInDepthFirstOrder)
+{
+    ASSERT_TRUE (presetFolder().getChildFile ("Sub/Default.fwp").create());
+    auto& presetBox = openBox();
+
+    EXPECT_EQ (presetBox.getSelectedId(), 1);
+    EXPECT_EQ (presetBox.getSelectedItemIndex(), 0);
+    EXPECT_EQ (store().presetFiles[0], presetFolder().getChildFile ("Sub/Default.fwp"));
+}
+
+TEST_F (PresetList, OpeningTheBoxLoadsNoPreset)
+{
+    savePreset ("Default", 0.4f);
+    setDrive (0.2f);
+    const auto tree = state();
+
+    auto& presetBox = openBox();
+    runMessageLoop (50);
+
+    EXPECT_EQ (presetBox.getText(), "Default");
+    EXPECT_EQ (state(), tree) << "the state tree was not replaced";
+    EXPECT_FLOAT_EQ (drive(), 0.2f);
+}
+
+TEST_F (PresetList, AParameterValueReachingTheTreeMarksThePresetModified)
+{
+    auto& presetBox = openBox();
+
+    processor->valueTreeState->getParameter ("driveKnob")->setValueNotifyingHost (0.7f);
+    for (int wait = 0; wait < 100 && ! (bool) state()["Preset_Has_Been_Modified"]; ++wait)
+        runMessageLoop (20);
+
+    EXPECT_TRUE ((bool) state()["Preset_Has_Been_Modified"]);
+    EXPECT_TRUE ((bool) presetBox.modifiedValue.getValue());
+    EXPECT_EQ (presetBox.getText(), "Default") << "the mark shows from the next refresh on";
+
+    presetBox.refreshMenu();
+    EXPECT_EQ (presetBox.getText(), "Default*");
+    EXPECT_EQ (presetBox.getSelectedId(), 0);
+}
+
+TEST_F (PresetList, LoadingAPresetDoesNotMarkIt)
+{
+    savePreset ("Warm", 0.4f);
+    auto& presetBox = openBox();
+
+    pick ("Warm");
+    // Long enough for the parameter tree to flush its values into the state.
+    runMessageLoop (600);
+
+    EXPECT_FLOAT_EQ (drive(), 0.4f);
+    EXPECT_EQ (state()["Current_Selected_Preset"].toString(), "Warm");
+    EXPECT_FALSE ((bool) state()["Preset_Has_Been_Modified"]);
+    EXPECT_EQ (presetBox.selectedValue.toString(), "Warm") << "the values follow the loaded tree";
+
+    // A change after the load marks it again.
+    setDrive (0.2f);
+    EXPECT_TRUE ((bool) state()["Preset_Has_Been_Modified"]);
+}
+
+TEST_F (PresetList, APresetWithoutThePresetPropertiesShowsNoNameAndGetsTheMarkAtTheNextChange)
+{
+    auto bare = state().createCopy();
+    bare.removeProperty ("Current_Selected_Preset", nullptr);
+    bare.removeProperty ("Preset_Has_Been_Modified", nullptr);
+    const auto blob = blobOf (bare);
+    ASSERT_TRUE (presetFolder().getChildFile ("Bare.fwp").replaceWithData (blob.getData(), blob.getSize()));
+    auto& presetBox = openBox();
+
+    pick ("Bare");
+    presetBox.refreshMenu();
+
+    EXPECT_EQ (presetBox.getText(), "") << "shows \"No Preset Selected\", without \"*\"";
+    EXPECT_FALSE (state().hasProperty ("Preset_Has_Been_Modified"));
+
+    setDrive (0.35f);
+    ASSERT_TRUE (state().hasProperty ("Preset_Has_Been_Modified"));
+    EXPECT_TRUE ((bool) state()["Preset_Has_Been_Modified"]);
+}
+
+TEST_F (PresetList, PickingTheCurrentPresetWhileMarkedModifiedReloadsIt)
+{
+    savePreset ("Default", 0.4f);
+    auto& presetBox = openBox();
+    setDrive (0.2f);
+    presetBox.refreshMenu();
+    ASSERT_EQ (presetBox.getText(), "Default*");
+    runMessageLoop (20);
+
+    pick ("Default");
+
+    EXPECT_FLOAT_EQ (drive(), 0.4f);
+    EXPECT_FALSE ((bool) state()["Preset_Has_Been_Modified"]);
+}
+
+TEST_F (PresetList, AfterSaveTheRefreshReadsThePresetJustWrittenBack)
+{
+    auto& presetBox = openBox();
+    ScriptedChooser chooser;
+    chooser.answer = presetFolder().getChildFile ("Saved.fwp");
+    store().chooseFile = chooser.function();
+    const auto before = state();
+
+    store().savePresetInternal (&presetBox, juce::File());
+    presetBox.refreshMenu();
+    EXPECT_EQ (presetBox.getText(), "Saved");
+    runMessageLoop (50);
+
+    EXPECT_NE (state(), before) << "the state tree was replaced by the file's";
+    EXPECT_EQ (state()["Current_Selected_Preset"].toString(), "Saved");
+    EXPECT_FALSE ((bool) state()["Preset_Has_Been_Modified"]);
+}
+
+// What the "Choose preset..." dialog answers when the picked file has gone.
+struct VanishedCase
+{
+    const char* name;
+    bool chooseAnother;
+};
+
+class VanishedPreset : public PresetList,
+                       public ::testing::WithParamInterface<VanishedCase>
+{
+};
+
+TEST_P (VanishedPreset, AsksForAnotherFile)
+{
+    const auto warm = savePreset ("Warm", 0.4f);
+    const auto elsewhere = savePreset ("Elsewhere", 0.3f);
+    const auto moved = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Elsewhere.fwp");
+    ASSERT_TRUE (elsewhere.moveFileTo (moved));
+    auto& presetBox = openBox();
+    ASSERT_TRUE (warm.deleteFile());
+    setDrive (0.2f);
+
+    ScriptedChooser chooser;
+    chooser.answer = GetParam().chooseAnother ? moved : juce::File();
+    presetBox.chooseFile = chooser.function();
+    pick ("Warm");
+
+    ASSERT_EQ (chooser.requests.size(), 1u);
+    const auto& request = chooser.requests.front();
+    EXPECT_EQ (request.title, "Choose preset...");
+    EXPECT_EQ (request.initialFileOrDirectory, presetFolder());
+    EXPECT_EQ (request.filePatterns, "*.fwp");
+    EXPECT_EQ (request.flags, 5);
+
+    EXPECT_FLOAT_EQ (drive(), GetParam().chooseAnother ? 0.3f : 0.2f);
+    EXPECT_EQ (presetBox.getText(), "Warm") << "the box stays on the picked item";
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetList,
+                          VanishedPreset,
+                          ::testing::Values (VanishedCase { "ChosenFileIsLoaded", true },
+                                             VanishedCase { "CancelLoadsNothing", false }),
+                          CaseName());
+} // namespace
