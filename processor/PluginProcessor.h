@@ -74,6 +74,12 @@ private:
     ParameterValues readParameters() const noexcept;
 
     void updateCutoffFilters (float highPassHz, float lowPassHz) noexcept;
+    void runPostNetworkHighPass (juce::AudioBuffer<float>& buffer) noexcept;
+    // Silences the samples of each processed channel that are not finite and
+    // clears every state of such a channel, so that the next block starts
+    // clean.
+    void recoverNonFiniteChannels (juce::AudioBuffer<float>& buffer) noexcept;
+    void resetChannelState (int channel) noexcept;
     void runHighPass (juce::AudioBuffer<float>& buffer, bool invert) noexcept;
     void runNetworks (juce::AudioBuffer<float>& buffer, float drive) noexcept;
     void applyOutputLevel (juce::AudioBuffer<float>& buffer, float output) noexcept;
@@ -105,7 +111,9 @@ private:
     float lastOutput = 0.5f;
     RT_LSTM networkLeft;
     RT_LSTM networkRight;
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> postNetworkHighPass;
+    // One filter per channel, so that each channel's state can be cleared on
+    // its own.
+    std::array<juce::dsp::IIR::Filter<float>, 2> postNetworkHighPass;
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputTrimGain;
     juce::dsp::Gain<float> dryGain;

@@ -16,8 +16,74 @@ constexpr float plainModelDriveScale = 2.5f;
 constexpr float conditionedModelPreGain = 1.5f;
 constexpr int invertedBoostPosition = 1;
 
-using Coefficients = juce::dsp::IIR::Coefficients<float>;
 using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+// Both cutoff filters stay below this fraction of the sample rate. At or
+// above half the rate tan(pi f / fs) in the filters' design turns negative
+// and the pole leaves the unit circle. At 0.46 the pole's radius is at most
+// 0.78, well inside the circle also after rounding to float, and the bound
+// lies above 20 kHz from 44.1 kHz up, so there every cutoff the parameters
+// allow is used as it is.
+constexpr double highestCutoffRatio = 0.46;
+
+float boundedCutoff (float hz, double sampleRate) noexcept
+{
+    const auto highest = (float) (highestCutoffRatio * sampleRate);
+    return hz < highest ? hz : highest; // a NaN takes the bound as well
+}
+
+// The post-network high-pass as the framework designs it in single
+// precision. At very high rates (768 kHz) its poles come so close to 1 that
+// rounding puts one outside the unit circle (1 + a1 + a2 < 0); then the
+// design is made in double precision instead, and a1 is raised by the
+// fewest float steps that leave 1 + a1 + a2 positive.
+std::array<float, 6> postNetworkHighPassCoefficients (double sampleRate) noexcept
+{
+    const auto single = ArrayCoefficients::makeHighPass (sampleRate, postNetworkHighPassHz);
+    const auto isStable = [] (const std::array<float, 6>& c) {
+        const double a1 = (double) c[4] / c[3], a2 = (double) c[5] / c[3];
+        return std::abs (a2) < 1.0 && 1.0 + a1 + a2 > 0.0 && 1.0 - a1 + a2 > 0.0;
+    };
+    if (isStable (single))
+        return single;
+
+    const auto exact = juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, postNetworkHighPassHz);
+    std::array<float, 6> rounded;
+    for (size_t i = 0; i < rounded.size(); ++i)
+        rounded[i] = (float) (exact[i] / exact[3]);
+    while (! isStable (rounded) && rounded[4] < 0.0f)
+        rounded[4] = std::nextafter (rounded[4], 0.0f);
+    return rounded;
+}
+
+// juce::dsp::Gain builds its per-sample gains for several channels in a
+// stack buffer as long as the block it is given. Pieces of at most this
+// many samples keep that buffer small whatever block size a host passes;
+// the gains run on from piece to piece, so the result is the same.
+constexpr size_t gainPieceSamples = 4096;
+
+void applyGain (juce::dsp::Gain<float>& gain, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t start = 0; start < block.getNumSamples(); start += gainPieceSamples)
+    {
+        auto piece = block.getSubBlock (start, juce::jmin (gainPieceSamples, block.getNumSamples() - start));
+        gain.process (juce::dsp::ProcessContextReplacing<float> (piece));
+    }
+}
+
+// Sets the samples that are not finite (NaN, infinities) to 0; returns
+// whether there were any.
+bool silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    bool found = false;
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+        {
+            samples[i] = 0.0f;
+            found = true;
+        }
+    return found;
+}
 
 // The boost value as an index 0 to 4; a value that is not a number, which
 // no float-to-int conversion may see, counts as position 0.
@@ -36,13 +102,17 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 {
     const auto maximumBlock = (juce::uint32) juce::jmax (1, samplesPerBlock);
 
-    *postNetworkHighPass.state = *Coefficients::makeHighPass (sampleRate, postNetworkHighPassHz);
-    postNetworkHighPass.prepare ({ sampleRate, maximumBlock, 2 });
+    const juce::dsp::ProcessSpec monoSpec { sampleRate, maximumBlock, 1 };
+    const auto postNetworkCoefficients = postNetworkHighPassCoefficients (sampleRate);
+    for (auto& filter : postNetworkHighPass)
+    {
+        *filter.coefficients = postNetworkCoefficients;
+        filter.prepare (monoSpec);
+    }
 
     networkLeft.reset_state();
     networkRight.reset_state();
 
-    const juce::dsp::ProcessSpec monoSpec { sampleRate, maximumBlock, 1 };
     for (auto* filters : { &highPassFilters, &lowPassFilters })
         for (auto& filter : *filters)
         {
@@ -63,9 +133,9 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     }
 
     for (auto& filter : highPassFilters)
-        *filter.coefficients = ArrayCoefficients::makeFirstOrderHighPass (sampleRate, 20.0f);
+        *filter.coefficients = ArrayCoefficients::makeFirstOrderHighPass (sampleRate, boundedCutoff (20.0f, sampleRate));
     for (auto& filter : lowPassFilters)
-        *filter.coefficients = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, 20000.0f);
+        *filter.coefficients = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, boundedCutoff (20000.0f, sampleRate));
 
     // The dry copy is sized here for the largest block the host announced,
     // so that blocks never allocate.
@@ -102,6 +172,11 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A sample that is not a number or infinite would stay in the filters'
+    // and networks' state for good: it enters as silence.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), numSamples);
+
     const auto values = readParameters();
 
     if (! firstModelLoaded || values.boost != lastModelIndex)
@@ -128,15 +203,19 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     updateCutoffFilters (values.highPass, values.lowPass);
 
-    juce::dsp::AudioBlock<float> wet (buffer);
-    inputGain.process (juce::dsp::ProcessContextReplacing<float> (wet));
+    const juce::dsp::AudioBlock<float> wet (buffer);
+    applyGain (inputGain, wet);
 
     runHighPass (buffer, values.boost == invertedBoostPosition);
 
     if (modelLoaded)
         runNetworks (buffer, values.drive);
 
-    postNetworkHighPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
+    runPostNetworkHighPass (buffer);
+
+    // Finite but huge input can still overflow on the way; the stages so far
+    // carry state, and the fade-in may hide their output.
+    recoverNonFiniteChannels (buffer);
 
     applyOutputLevel (buffer, values.output);
 
@@ -145,7 +224,9 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (dryIsAudible)
         mixDry (buffer);
 
-    outputTrimGain.process (juce::dsp::ProcessContextReplacing<float> (wet));
+    applyGain (outputTrimGain, wet);
+
+    recoverNonFiniteChannels (buffer);
 
     feedMeter (buffer);
 }
@@ -155,8 +236,8 @@ void VelmarchAudioProcessor::updateCutoffFilters (float highPassHz, float lowPas
     // The coefficients are replaced in place: the filters keep their state
     // and nothing is allocated.
     const double sampleRate = getSampleRate();
-    const auto highPass = ArrayCoefficients::makeFirstOrderHighPass (sampleRate, highPassHz);
-    const auto lowPass = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, lowPassHz);
+    const auto highPass = ArrayCoefficients::makeFirstOrderHighPass (sampleRate, boundedCutoff (highPassHz, sampleRate));
+    const auto lowPass = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, boundedCutoff (lowPassHz, sampleRate));
 
     for (auto& filter : highPassFilters)
         *filter.coefficients = highPass;
@@ -176,6 +257,32 @@ void VelmarchAudioProcessor::runHighPass (juce::AudioBuffer<float>& buffer, bool
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             samples[i] = sign * filter.processSample (samples[i]);
     }
+}
+
+void VelmarchAudioProcessor::runPostNetworkHighPass (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const juce::dsp::AudioBlock<float> block (buffer);
+    const int numChannels = juce::jmin (buffer.getNumChannels(), (int) postNetworkHighPass.size());
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto channelBlock = block.getSingleChannelBlock ((size_t) channel);
+        postNetworkHighPass[(size_t) channel].process (juce::dsp::ProcessContextReplacing<float> (channelBlock));
+    }
+}
+
+void VelmarchAudioProcessor::recoverNonFiniteChannels (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        if (silenceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples()) && channel < 2)
+            resetChannelState (channel);
+}
+
+void VelmarchAudioProcessor::resetChannelState (int channel) noexcept
+{
+    highPassFilters[(size_t) channel].reset();
+    postNetworkHighPass[(size_t) channel].reset();
+    lowPassFilters[(size_t) channel].reset();
+    (channel == 0 ? networkLeft : networkRight).reset_state();
 }
 
 void VelmarchAudioProcessor::runLowPass (juce::AudioBuffer<float>& buffer) noexcept
@@ -257,8 +364,7 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 
 void VelmarchAudioProcessor::mixDry (juce::AudioBuffer<float>& buffer) noexcept
 {
-    auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubBlock (0, (size_t) buffer.getNumSamples());
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dry));
+    applyGain (dryGain, juce::dsp::AudioBlock<float> (dryBuffer).getSubBlock (0, (size_t) buffer.getNumSamples()));
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
 }
@@ -273,6 +379,14 @@ void VelmarchAudioProcessor::feedMeter (const juce::AudioBuffer<float>& buffer) 
     {
         meterDetector->processSample ((float) (left[i] * 1.9));
         meterLevel.store (meterDetector->processSample (left[i]));
+    }
+
+    // 1.9 times a finite sample near the float limit is infinite; the
+    // envelope would then stay NaN. It starts again from 0.
+    if (! std::isfinite (meterLevel.load()))
+    {
+        meterDetector->prepare ((float) getSampleRate());
+        meterLevel.store (0.0f);
     }
 }
 
