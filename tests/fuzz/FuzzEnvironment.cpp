@@ -11,6 +11,10 @@ namespace
 {
 std::filesystem::path temporaryHome;
 
+// Never shut down: the processors made here live until the process ends.
+// Held by a global so that the leak checker sees it as still in use.
+juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
+
 void removeTemporaryHome()
 {
     std::error_code ignored;
@@ -45,8 +49,7 @@ void start()
     ::unsetenv ("XDG_DOCUMENTS_DIR");
     std::atexit (removeTemporaryHome);
 
-    // Never shut down: the processors made here live until the process ends.
-    new juce::ScopedJuceInitialiser_GUI();
+    juceRuntime = new juce::ScopedJuceInitialiser_GUI();
 }
 
 std::unique_ptr<VelmarchAudioProcessor> makeProcessor()

@@ -13,7 +13,7 @@
 namespace FuzzEnvironment
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr int blockSize = 64;
 
 // Sets HOME to a new temporary folder, removed again when the process exits,
 // and starts the JUCE runtime. Call once, from LLVMFuzzerInitialize.

@@ -1,25 +1,30 @@
-// Arbitrary bytes as a preset file in the preset folder, loaded the way the
-// preset list loads a picked preset (the whole file read through a file
-// stream and handed to setStateInformation), then saved again as a host
-// would and played for a few blocks, whose output must stay finite.
+// Arbitrary bytes as a preset file in the preset folder, picked in the
+// preset list as the user picks one, then saved again as a host would and
+// played for a few blocks, whose output must stay finite.
 
 #include "FuzzEnvironment.h"
+
+#include "presets/PresetBox.h"
+
+#include <cstdlib>
 
 namespace
 {
 std::unique_ptr<VelmarchAudioProcessor> processor;
+std::unique_ptr<PresetBox> presetBox;
 juce::MemoryBlock defaultState;
 juce::File presetFile;
 
-void loadPickedPreset (const juce::File& file)
+void pickInPresetList (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return;
+    presetBox->refreshMenu();
+    const auto index = processor->presetManager->presetFiles.indexOf (file);
+    if (index < 0)
+        std::abort();
 
-    juce::MemoryBlock contents;
-    stream.readIntoMemoryBlock (contents);
-    processor->setStateInformation (contents.getData(), (int) contents.getSize());
+    // Nothing, or the default preset, is selected after the refresh: picking
+    // the file's item is a change, which loads it at once.
+    presetBox->setSelectedItemIndex (index, juce::sendNotificationSync);
 }
 } // namespace
 
@@ -28,6 +33,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     FuzzEnvironment::start();
     processor = FuzzEnvironment::makeProcessor();
     processor->getStateInformation (defaultState);
+    presetBox = std::make_unique<PresetBox> (*processor->presetManager);
+    // A file that cannot be read is never replaced by asking the user.
+    presetBox->chooseFile = [] (const ModalFileChooser::Request&) { return juce::File(); };
     presetFile = processor->presetManager->presetFolder.getChildFile ("Picked" + processor->presetManager->presetExtension);
     return 0;
 }
@@ -35,11 +43,13 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     processor->setStateInformation (defaultState.getData(), (int) defaultState.getSize());
+    presetBox->updateValueRefs();
     processor->prepareToPlay (FuzzEnvironment::sampleRate, FuzzEnvironment::blockSize);
 
-    if (! presetFile.replaceWithData (data, size))
+    // An empty file is a file too (replaceWithData removes the file instead).
+    if (! presetFile.replaceWithData (data, size) || ! presetFile.create())
         std::abort();
-    loadPickedPreset (presetFile);
+    pickInPresetList (presetFile);
 
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
