@@ -2,6 +2,8 @@
 
 #include "processor/ModelResources.h"
 
+#include <array>
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
@@ -14,7 +16,13 @@ struct LiveProcessors
 {
     std::mutex lock;
     int count = 0;
+    // Per boost position: the file holds this process's model.
+    std::array<std::atomic<bool>, ModelResources::count> ownFiles {};
 };
+
+// A temporary file older than this is left over from a process that ended
+// while writing; younger ones may belong to a process writing right now.
+const juce::RelativeTime staleTemporaryAge = juce::RelativeTime::minutes (1);
 
 LiveProcessors& liveProcessors()
 {
@@ -41,13 +49,16 @@ juce::Array<juce::File> ModelFileStore::acquire()
 {
     auto& live = liveProcessors();
     const std::lock_guard<std::mutex> guard (live.lock);
-    ++live.count;
+    if (live.count++ == 0)
+        removeStaleTemporaryFiles();
 
     juce::Array<juce::File> files;
-    for (const auto& resource : ModelResources::all())
+    for (size_t position = 0; position < ModelResources::all().size(); ++position)
     {
+        const auto& resource = ModelResources::all()[position];
         const auto file = getFolder().getChildFile (resource.fileName);
-        writeIfDifferent (file, resource.data, resource.size);
+        const auto result = writeIfDifferent (file, resource.data, resource.size);
+        live.ownFiles[position] = result != WriteResult::notWritten;
         files.add (file);
     }
     return files;
@@ -59,34 +70,63 @@ void ModelFileStore::release (const juce::Array<juce::File>& files)
     const std::lock_guard<std::mutex> guard (live.lock);
 
     if (--live.count == 0)
-        removeAll (files);
+        removeOwnFiles (files);
 }
 
-void ModelFileStore::writeIfDifferent (const juce::File& file, const void* data, size_t size)
+bool ModelFileStore::holdsOwnModel (int position) noexcept
+{
+    const auto& ownFiles = liveProcessors().ownFiles;
+    return position >= 0 && position < (int) ownFiles.size() && ownFiles[(size_t) position].load();
+}
+
+ModelFileStore::WriteResult ModelFileStore::writeIfDifferent (const juce::File& file, const void* data, size_t size)
 {
     // A directory of that name, or a missing Documents folder, makes the
     // write fail: the file is skipped and loading it later falls back to the
     // embedded copy.
-    if (file.isDirectory() || ! file.getParentDirectory().isDirectory() || holdsExactly (file, data, size))
-        return;
+    if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
+        return WriteResult::notWritten;
+    if (holdsExactly (file, data, size))
+        return WriteResult::alreadyIdentical;
 
     juce::TemporaryFile temporary (file);
     {
         juce::FileOutputStream stream (temporary.getFile(), 16384);
         if (! stream.openedOk() || ! stream.write (data, size))
-            return;
+            return WriteResult::notWritten;
         stream.flush();
         if (stream.getStatus().failed())
-            return;
+            return WriteResult::notWritten;
     }
-    temporary.overwriteTargetFileWithTemporary();
+    return temporary.overwriteTargetFileWithTemporary() ? WriteResult::written : WriteResult::notWritten;
 }
 
-void ModelFileStore::removeAll (const juce::Array<juce::File>& files)
+void ModelFileStore::removeStaleTemporaryFiles()
 {
-    for (const auto& file : files)
+    // juce::TemporaryFile names them after the target: "Wm31_temp" followed
+    // by a random hexadecimal number (and a count when that name was taken),
+    // with the target's extension.
+    const auto now = juce::Time::getCurrentTime();
+    for (const auto& resource : ModelResources::all())
     {
-        if (! file.existsAsFile())
+        const juce::File target = getFolder().getChildFile (resource.fileName);
+        const auto prefix = target.getFileNameWithoutExtension() + "_temp";
+        for (const auto& file : getFolder().findChildFiles (juce::File::findFiles, false, prefix + "*" + target.getFileExtension()))
+        {
+            const auto tail = file.getFileNameWithoutExtension().fromFirstOccurrenceOf (prefix, false, false);
+            if (tail.isNotEmpty() && tail.containsOnly ("0123456789abcdef()")
+                && file.getLastModificationTime() < now - staleTemporaryAge)
+                file.deleteFile();
+        }
+    }
+}
+
+void ModelFileStore::removeOwnFiles (const juce::Array<juce::File>& files)
+{
+    for (int position = 0; position < files.size(); ++position)
+    {
+        const auto& file = files.getReference (position);
+        if (! holdsOwnModel (position) || ! file.existsAsFile())
             continue;
 
         if (file.deleteFile())

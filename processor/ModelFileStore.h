@@ -18,14 +18,25 @@ public:
     // boost order, whether or not each write succeeded.
     static juce::Array<juce::File> acquire();
 
-    // Unregisters one live processor. The last one deletes the given files,
-    // reporting each deletion on the standard error stream.
+    // Unregisters one live processor. The last one deletes those of the
+    // given files that hold this process's models, reporting each deletion on
+    // the standard error stream.
     static void release (const juce::Array<juce::File>& files);
+
+    // Whether the model file of boost position `position` holds the model
+    // this process put there: the latest acquire wrote it or found it
+    // holding exactly its model. Any other file of that name (a write that
+    // failed or was skipped) belongs to someone else: it is neither loaded
+    // nor deleted. Lock-free, for the audio thread.
+    static bool holdsOwnModel (int position) noexcept;
 
     // The folder that holds the model files: the user's Documents folder.
     static juce::File getFolder();
 
 private:
-    static void writeIfDifferent (const juce::File& file, const void* data, size_t size);
-    static void removeAll (const juce::Array<juce::File>& files);
+    enum class WriteResult { alreadyIdentical, written, notWritten };
+
+    static WriteResult writeIfDifferent (const juce::File& file, const void* data, size_t size);
+    static void removeStaleTemporaryFiles();
+    static void removeOwnFiles (const juce::Array<juce::File>& files);
 };

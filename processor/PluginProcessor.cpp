@@ -61,6 +61,18 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 VelmarchAudioProcessor::~VelmarchAudioProcessor()
 {
     ModelFileStore::release (modelFiles);
+
+    // The parameter tree's timer runs on the message thread. A host that
+    // destroys the processor on another thread would otherwise free the tree
+    // while that timer may be running on it; with the message thread locked
+    // out, no callback is running or can start until the tree and the preset
+    // store (which refers to it) are gone.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::MessageManagerLock messageThreadLock;
+        presetManager.reset();
+        valueTreeState.reset();
+    }
 }
 
 const juce::String VelmarchAudioProcessor::getName() const { return "Zentrile"; }

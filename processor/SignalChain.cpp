@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/ModelLoader.h"
+#include "processor/ModelFileStore.h"
 #include "processor/ModelResources.h"
 
 #include <cmath>
@@ -394,16 +395,20 @@ std::optional<ParsedModel> VelmarchAudioProcessor::readModel (const juce::File& 
 {
     // The model files are shared with every other instance of the user, and
     // another process may remove or rewrite them at any time; a file that
-    // does not load is replaced by the same model's embedded copy.
-    try
+    // does not load, or that holds someone else's data because this process
+    // could not write it, is replaced by the same model's embedded copy.
+    const int position = modelFiles.indexOf (file);
+    if (position < 0 || ModelFileStore::holdsOwnModel (position))
     {
-        return read_model_file (file.getFullPathName().toRawUTF8());
-    }
-    catch (...)
-    {
+        try
+        {
+            return read_model_file (file.getFullPathName().toRawUTF8());
+        }
+        catch (...)
+        {
+        }
     }
 
-    const int position = modelFiles.indexOf (file);
     if (position < 0)
         return std::nullopt;
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <sstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -89,19 +93,113 @@ TEST_F (ModelFiles, OnlyTheLastProcessorRemovesThemInBoostOrder)
 
 TEST_F (ModelFiles, ProcessorsOnManyThreadsKeepTheCountRight)
 {
+    std::atomic<int> finished { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([] {
+        threads.emplace_back ([&finished] {
             for (int i = 0; i < 5; ++i)
                 VelmarchAudioProcessor passing;
+            ++finished;
         });
 
     VelmarchAudioProcessor staying;
+    // The message thread goes on dispatching, as a host's does: processors
+    // destroyed elsewhere wait for it.
+    while (finished < (int) threads.size())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     for (auto& thread : threads)
         thread.join();
 
     for (int position = 0; position < 5; ++position)
         EXPECT_TRUE (holdsResource (position)) << position;
+}
+
+// Makes every write beyond `bytes` fail while it lives, as a read-only
+// Documents folder would; unlike permissions, the limit also binds root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes) : previousHandler (std::signal (SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int);
+};
+
+TEST_F (ModelFiles, AFileThisProcessCouldNotWriteIsNeitherPlayedNorDeleted)
+{
+    const auto input = testSignal (2, 8 * 256);
+    juce::AudioBuffer<float> expected;
+    {
+        ChainHarness intact;
+        expected = intact.run (input, 256);
+    }
+
+    // Another program's weights, left in the place of boost position 0.
+    const auto foreign = passThroughModelText (1);
+    ASSERT_TRUE (modelFile (0).replaceWithText (foreign));
+
+    {
+        std::unique_ptr<ChainHarness> harness;
+        {
+            const FileSizeLimit nothingFits (1024);
+            harness = std::make_unique<ChainHarness>();
+        }
+        EXPECT_EQ (modelFile (0).loadFileAsString().toStdString(), foreign);
+
+        const auto output = harness->run (input, 256);
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (0, i), expected.getSample (0, i)) << i;
+
+        CapturedErrors errors;
+        harness.reset();
+        EXPECT_EQ (errors.text(), "");
+    }
+    EXPECT_EQ (modelFile (0).loadFileAsString().toStdString(), foreign);
+}
+
+TEST_F (ModelFiles, StaleTemporaryFilesOfTheirNamingAreRemovedAtStart)
+{
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const auto create = [&] (const char* name, bool stale) {
+        const auto file = documentsFolder().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("{\"model_data\""));
+        if (stale)
+        {
+            EXPECT_TRUE (file.setLastModificationTime (anHourAgo));
+        }
+        return file;
+    };
+
+    const juce::File removed[] = { create ("Wm31_temp1a2b3c4d.json", true), create ("Wm35_tempdeadbeef2.json", true) };
+    const juce::File kept[] = {
+        create ("Wm32_temp5e6f.json", false),     // may be another process's write in progress
+        create ("Wm31_template.json", true),      // not a temporary file's name
+        create ("Wm31_temp1a2b.txt", true),       // another extension
+        create ("Wm36_temp1a2b.json", true),      // not a model file's name
+    };
+
+    { VelmarchAudioProcessor processor; }
+
+    for (const auto& file : removed)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+    for (const auto& file : kept)
+    {
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
+        file.deleteFile();
+    }
 }
 
 // The model files belong to every instance of the user; a file that is taken

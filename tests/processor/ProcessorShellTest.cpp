@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -139,5 +143,32 @@ TEST (ProcessorShell, CreatePluginFilterMakesTheProcessor)
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
     ASSERT_NE (dynamic_cast<VelmarchAudioProcessor*> (processor.get()), nullptr);
+}
+// A host that frees instances on a thread of its own while the message
+// thread runs the parameter trees' timers, which are kept busy by parameter
+// changes. Under ThreadSanitizer this shows any access of a timer to a tree
+// that is being destroyed.
+TEST (ProcessorShell, ProcessorsCanBeDestroyedOnAnotherThreadWhileTheirTimersRun)
+{
+    std::atomic<bool> finished { false };
+    std::thread host ([&finished] {
+        for (int round = 0; round < 6; ++round)
+        {
+            auto processor = std::make_unique<VelmarchAudioProcessor>();
+            auto* drive = processor->getParameters()[1];
+            const auto end = juce::Time::getMillisecondCounter() + 130;
+            for (int step = 0; juce::Time::getMillisecondCounter() < end; ++step)
+            {
+                drive->setValueNotifyingHost ((float) (step % 50) / 100.0f);
+                juce::Thread::sleep (1);
+            }
+            processor.reset();
+        }
+        finished = true;
+    });
+
+    while (! finished)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    host.join();
 }
 } // namespace
