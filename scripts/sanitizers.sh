@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The sanitizer builds, with clang, each in its own build directory:
-#  - build-asan: AddressSanitizer and UndefinedBehaviorSanitizer. Builds the
-#    test executables and the fuzz targets (scripts/fuzz.sh runs those) and
-#    runs the test suite, which must pass with no finding and no leak.
+#  - build-asan: AddressSanitizer and UndefinedBehaviorSanitizer. Builds
+#    everything but the plug-in formats, the fuzz targets among it (scripts/
+#    fuzz.sh runs those), and runs the test suite, which must pass with no
+#    finding and no leak.
 #  - build-tsan: ThreadSanitizer, for the concurrency test alone.
-# No benchmarks, and not the exhaustive sweep.
+# No benchmarks; the exhaustive sweep is built but not run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,8 +33,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 external_symbolizer
 
 echo "--- AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 configure "$asan_dir" address,undefined
-mapfile -t fuzz_targets < <(ninja -C "$asan_dir" -t targets all | grep -o '^fuzz_[A-Za-z0-9_]*' | sort -u)
-cmake --build "$asan_dir" -j "$jobs" --target ZentrileTests ZentrileConcurrencyTests "${fuzz_targets[@]}"
+cmake --build "$asan_dir" -j "$jobs"
 ctest --test-dir "$asan_dir" --label-exclude exhaustive --output-on-failure -j "$jobs"
 
 echo "--- ThreadSanitizer" >&2

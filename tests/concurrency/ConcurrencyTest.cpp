@@ -156,6 +156,7 @@ TEST (Concurrency, ProcessorsComeAndGoOnOtherThreadsWhileOnePlays)
     std::vector<std::unique_ptr<VelmarchAudioProcessor>> handedOver;
     juce::CriticalSection handOverLock;
     std::atomic<bool> making { true };
+    std::atomic<bool> destroying { true };
 
     std::thread maker ([&] {
         for (int index = 0; index < 8; ++index)
@@ -180,15 +181,18 @@ TEST (Concurrency, ProcessorsComeAndGoOnOtherThreadsWhileOnePlays)
                 }
                 else if (! making)
                 {
-                    return;
+                    break;
                 }
             }
             processor.reset();
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+        destroying = false;
     });
 
-    while (making || ! handedOver.empty())
+    // The message thread keeps running until both are done: destruction on
+    // another thread may wait for it.
+    while (destroying)
     {
         set (*player, "boostKnob", (float) (audio.blocks.load() % 5));
         dispatchMessages (5);
@@ -203,25 +207,32 @@ TEST (Concurrency, ProcessorsComeAndGoOnOtherThreadsWhileOnePlays)
     EXPECT_TRUE (player->getModelFiles()[0].existsAsFile());
 }
 
-TEST (Concurrency, ProcessorDestroyedOnAnotherThreadWhileItsTimersRun)
+TEST (Concurrency, ProcessorsDestroyedOnAnotherThreadWhileTheirTimersRun)
 {
-    for (int round = 0; round < 20; ++round)
+    // Parameter changes arm each parameter tree's timer; the message thread
+    // keeps running timers while another thread destroys the processors one
+    // after the other.
+    std::vector<std::unique_ptr<VelmarchAudioProcessor>> processors;
+    for (int index = 0; index < 24; ++index)
     {
-        auto processor = preparedProcessor();
-        // Parameter changes arm the parameter tree's timer, which runs on
-        // the message thread while the processor goes on another.
-        set (*processor, "driveKnob", 0.01f * (float) round);
-        set (*processor, "outputKnob", 0.2f);
-
-        std::atomic<bool> destroyed { false };
-        std::thread destroyer ([&] {
-            processor.reset();
-            destroyed = true;
-        });
-        while (! destroyed)
-            dispatchMessages (1);
-        destroyer.join();
-        dispatchMessages (5);
+        processors.push_back (preparedProcessor());
+        set (*processors.back(), "driveKnob", 0.01f * (float) index);
+        set (*processors.back(), "outputKnob", 0.2f);
     }
+    dispatchMessages (20);
+
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer ([&] {
+        for (auto& processor : processors)
+        {
+            processor.reset();
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+        destroyed = true;
+    });
+    while (! destroyed)
+        dispatchMessages (1);
+    destroyer.join();
+    dispatchMessages (20);
 }
 } // namespace
