@@ -8,15 +8,32 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${ZENTRILE_BUILD_DIR:-$root/build}
 
+# Besides the time on the clock, each stage's processor time (user and
+# system, of all its processes): on a shared machine it tells better what the
+# stage costs. `times` must run in this shell; in a command substitution it
+# would report only the subshell's own children.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+recorded_processor_seconds() {
+    tail -n 1 "$times_file" | awk '{ total = 0
+        for (i = 1; i <= NF; ++i) { split($i, part, "m"); total += part[1] * 60 + part[2] }
+        printf "%d", total }'
+}
+
 timings=()
 stage() {
     local name=$1
     shift
-    local start=$SECONDS
+    local start=$SECONDS processor_start line
+    times >"$times_file"
+    processor_start=$(recorded_processor_seconds)
     echo "=== $name" >&2
     "$@"
-    timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
-    echo "=== $name: $((SECONDS - start)) s" >&2
+    times >"$times_file"
+    line=$(printf '%5d s  (%5d s processor time)  %s' $((SECONDS - start)) \
+        $(($(recorded_processor_seconds) - processor_start)) "$name")
+    timings+=("$line")
+    echo "=== $line" >&2
 }
 
 run_tests() {
