@@ -1,5 +1,7 @@
 #include "PluginFormats.h"
 
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -7,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -16,36 +17,21 @@ namespace
 // bundle. Made during static initialisation, before JUCE asks for the home
 // folder; the processors loaded here write their model files and presets
 // under it too.
-class TemporaryHome
+class HomeWithBundleLink
 {
 public:
-    TemporaryHome()
+    HomeWithBundleLink()
     {
-        auto pattern = (std::filesystem::temp_directory_path() / "zentrile-format-home-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-
-        path = pattern;
-        std::filesystem::create_directories (path / "Documents");
-        std::filesystem::create_directories (path / ".lv2");
-        std::filesystem::create_directory_symlink (ZENTRILE_LV2_BUNDLE, path / ".lv2" / "Zentrile.lv2");
-        ::setenv ("HOME", path.c_str(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
+        std::filesystem::create_directories (home.path() / ".lv2");
+        std::filesystem::create_directory_symlink (ZENTRILE_LV2_BUNDLE, home.path() / ".lv2" / "Zentrile.lv2");
         ::unsetenv ("LV2_PATH");
     }
 
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
 private:
-    std::filesystem::path path;
+    TemporaryHome home { "zentrile-format-home" };
 };
 
-const TemporaryHome temporaryHome;
+const HomeWithBundleLink temporaryHome;
 
 // Xlib's own handler ends the process on any error. JUCE's window code asks
 // for window-manager atoms that a bare X server (as xvfb-run starts) does

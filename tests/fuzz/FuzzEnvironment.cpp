@@ -1,15 +1,15 @@
 #include "FuzzEnvironment.h"
 
+#include "support/TemporaryHome.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 namespace
 {
-std::filesystem::path temporaryHome;
+// Removed when the process exits normally, as libFuzzer's runs end.
+TemporaryHome* temporaryHome = nullptr;
 
 // Never shut down: the processors made here live until the process ends.
 // Held by a global so that the leak checker sees it as still in use.
@@ -17,8 +17,7 @@ juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
 
 void removeTemporaryHome()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all (temporaryHome, ignored);
+    delete temporaryHome;
 }
 
 juce::AudioBuffer<float> twoTones()
@@ -38,15 +37,7 @@ namespace FuzzEnvironment
 {
 void start()
 {
-    auto pattern = (std::filesystem::temp_directory_path() / "zentrile-fuzz-home-XXXXXX").string();
-    if (::mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-
-    temporaryHome = pattern;
-    std::filesystem::create_directories (temporaryHome / "Documents");
-    ::setenv ("HOME", temporaryHome.c_str(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-    ::unsetenv ("XDG_DOCUMENTS_DIR");
+    temporaryHome = new TemporaryHome ("zentrile-fuzz-home");
     std::atexit (removeTemporaryHome);
 
     juceRuntime = new juce::ScopedJuceInitialiser_GUI();

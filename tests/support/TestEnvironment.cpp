@@ -2,46 +2,19 @@
 // Documents and settings folders are never the real user's) and with the
 // JUCE runtime initialised on the main thread.
 
+#include "support/TemporaryHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include <memory>
 
 namespace
 {
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "zentrile-test-home-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-
-        path = pattern;
-        std::filesystem::create_directories (path / "Documents");
-        ::setenv ("HOME", path.c_str(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-private:
-    std::filesystem::path path;
-};
-
 // Created during static initialisation, before any test or JUCE code asks
 // where the home folder is.
-const TemporaryHome temporaryHome;
+const TemporaryHome temporaryHome ("zentrile-test-home");
 
 class JuceEnvironment : public ::testing::Environment
 {
