@@ -52,3 +52,13 @@ function(zentrile_use_shared_code target)
     target_compile_definitions(${target} PRIVATE
         $<TARGET_PROPERTY:Zentrile,COMPILE_DEFINITIONS>)
 endfunction()
+
+# A sanitizer build is for the tests and the fuzz targets: it leaves the
+# plug-in formats out of its default target.
+if(ZENTRILE_SANITIZERS)
+    foreach(target Zentrile_VST3 Zentrile_LV2 Zentrile_Standalone juce_lv2_helper)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+        endif()
+    endforeach()
+endif()

@@ -12,6 +12,10 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     # a default font for the popup menus, whose size the preset list tests measure
     fonts-dejavu-core
+    # the LV2 description check, the editor under a virtual display, the
+    # sanitizer builds and fuzz targets
+    sordi lv2-dev xvfb xauth
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -69,7 +69,12 @@ public:
                && layouts.getMainInputChannelSet() == out;
     }
 
-    void getStateInformation (juce::MemoryBlock& destination) override { destination = stateToSave; }
+    // Not an assignment: juce::MemoryBlock's copy passes a null pointer to
+    // memcpy when the block is empty, which UndefinedBehaviorSanitizer stops.
+    void getStateInformation (juce::MemoryBlock& destination) override
+    {
+        destination.replaceAll (stateToSave.getData(), stateToSave.getSize());
+    }
 
     void setStateInformation (const void* data, int size) override
     {

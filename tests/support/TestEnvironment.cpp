@@ -6,47 +6,23 @@
 
 #include "editor/EditorSettings.h"
 
+#include "support/TemporaryHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include <memory>
 
 namespace
 {
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "zentrile-test-home-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-
-        path = pattern;
-        std::filesystem::create_directories (path / "Documents");
-        ::setenv ("HOME", path.c_str(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
-        EditorSettings::useFolder (juce::File ((path / "EditorSettings").string()));
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-private:
-    std::filesystem::path path;
-};
-
 // Created during static initialisation, before any test or JUCE code asks
 // where the home folder is.
-const TemporaryHome temporaryHome;
+const TemporaryHome temporaryHome ("zentrile-test-home");
+[[maybe_unused]] const bool editorSettingsInTemporaryHome = [] {
+    EditorSettings::useFolder (juce::File ((temporaryHome.path() / "EditorSettings").string()));
+    return true;
+}();
 
 class JuceEnvironment : public ::testing::Environment
 {
