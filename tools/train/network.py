@@ -112,8 +112,16 @@ def energy_weights(target, small_signal_gain, volume, window=2400, hold=24000, f
 
 
 def weighted_loss(pred, target, weight):
-    """Energy-weighted squared error of the plain and the pre-emphasised signal."""
+    """Energy-weighted squared error of the plain and the pre-emphasised signal.
+
+    The error's mean over the window (1024 samples: everything below about
+    47 Hz) is left out, as the plug-in's 35 Hz high-pass after the network
+    removes it: otherwise a constant offset in the silences, weighed there by
+    1 / floor, outweighs everything else. An offset that switches still shows
+    as a step inside a window.
+    """
     e = target - pred
+    e = e - torch.mean(e, dim=1, keepdim=True)
     plain = torch.mean(weight * e ** 2)
     emph = torch.mean(weight[:, 1:] * pre_emphasis(e) ** 2)
     return plain + emph
