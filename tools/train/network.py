@@ -121,10 +121,25 @@ def weighted_loss(pred, target, weight):
     as a step inside a window.
     """
     e = target - pred
-    e = e - torch.mean(e, dim=1, keepdim=True)
+    mean = torch.mean(e, dim=1, keepdim=True)
+    e = e - mean
     plain = torch.mean(weight * e ** 2)
     emph = torch.mean(weight[:, 1:] * pre_emphasis(e) ** 2)
-    return plain + emph
+    # The offset itself is held by a term relative to the whole batch's
+    # energy: large offsets (which step when the model is loaded or when the
+    # playing changes) cost, the small rest offsets the high-pass removes do not.
+    dc = torch.mean(mean ** 2) / (torch.mean(target ** 2) + 1e-10)
+    return plain + emph + dc
+
+
+def remove_rest_offset(model, samples=48000):
+    """Moves the output at rest (one second of silence from zero state) to 0
+    through the dense bias, which changes nothing else. Returns the offset."""
+    with torch.no_grad():
+        y, _ = model(torch.zeros(1, samples, 1))
+        offset = float(y[0, -1, 0])
+        model.lin.bias -= offset
+    return offset
 
 
 def run_long(model, x, segment=96000, warmup=4096):

@@ -65,9 +65,13 @@ def load_model(source, index):
     model = network.ResidualLSTM()
     if source == "checkpoint":
         model.load_state_dict(ck["best_model"])
-        return model, f"epoch {ck['state']['best_epoch']} of {ck['state']['epoch']}"
-    model.load_state_dict(ck["model"])
-    return model, f"epoch {ck['state']['epoch']}"
+        label = f"epoch {ck['state']['best_epoch']} of {ck['state']['epoch']}"
+    else:
+        model.load_state_dict(ck["model"])
+        label = f"epoch {ck['state']['epoch']}"
+    # as ship.py exports it: the output at rest moved to 0 (dense bias only)
+    network.remove_rest_offset(model)
+    return model, label
 
 
 def sine_probe(freq, level_db):

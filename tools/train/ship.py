@@ -3,8 +3,8 @@
   /usr/bin/python3 tools/train/ship.py --indices 0,1,2,3,4
 
 For every index: writes resources/Wm3<index+1>.json from the best weights in
-tools/train/checkpoints/model<index>/latest.pt (checked bit for bit after
-writing), then rewrites the fixtures of the C++ tests (tests/fixtures/models):
+tools/train/checkpoints/model<index>/latest.pt, with the output at rest moved
+to 0 through the dense bias (checked bit for bit after writing), then rewrites the fixtures of the C++ tests (tests/fixtures/models):
 the reference-clip outputs (fixtures.py) and the level-sweep fixture:
 
   level_sweep_input.f32      a guitar-like clip of the test set (a strum) at
@@ -72,9 +72,13 @@ def main():
     fixture_dir = os.path.join(REPO, "tests", "fixtures", "models")
     for index in (int(v) for v in args.indices.split(",")):
         ck = torch.load(os.path.join(HERE, "checkpoints", f"model{index}", "latest.pt"))
+        model = network.ResidualLSTM()
+        model.load_state_dict(ck["best_model"])
+        offset = network.remove_rest_offset(model)
         path = os.path.join(resources, fixtures.model_file_name(index))
-        export_model.write_model(ck["best_model"], path)
-        export_model.check_round_trip(ck["best_model"], path)
+        export_model.write_model(model.state_dict(), path)
+        export_model.check_round_trip(model.state_dict(), path)
+        print(f"{path}: rest offset {offset:+.2e} removed")
         print(f"{path}: epoch {ck['state']['best_epoch']} of {ck['state']['epoch']}")
     fixtures.write(resources, fixture_dir)
 

@@ -183,6 +183,18 @@ def main(argv=None):
         state = ck["state"]
         best = ck["best_model"]
         print(f"[{args.index}] resumed at epoch {state['epoch']}", flush=True)
+        if not state.get("rest_offset_removed"):
+            # Checkpoints trained before the loss held the offset had drifted
+            # to rest outputs of up to 0.43: move them back to 0 once.
+            offsets = [network.remove_rest_offset(model)]
+            held = network.ResidualLSTM()
+            held.load_state_dict(best)
+            offsets.append(network.remove_rest_offset(held))
+            best = {k: t.clone() for k, t in held.state_dict().items()}
+            state["rest_offset_removed"] = offsets
+            with open(log_path, "a") as f:
+                f.write(f"rest offsets {offsets[0]:+.4f} (latest) and {offsets[1]:+.4f} (best) "
+                        "moved to 0 through the dense bias\n")
     else:
         init = args.init or os.path.join(REPO, "resources", f"Wm3{args.index + 1}.json")
         start, _ = export_model.read_model(init)
@@ -194,12 +206,15 @@ def main(argv=None):
         model.eval()
         v = validate(model, x_val, y_val, clips_val)
         state = {"epoch": 0, "history": [], "train_seconds": 0.0, "lr": args.lr,
-                 "plateau_best": float("inf"), "stalled": 0, "init": os.path.relpath(init, REPO), "linear_pair": units,
-                 "init_validation": v, "best_epoch": 0, "best_score": v["val_geo"]}
+                 "rest_offset_removed": [network.remove_rest_offset(model)] * 2,
+                 "plateau_best": float("inf"), "stalled": 0, "init": os.path.relpath(init, REPO),
+                 "linear_pair": units, "init_validation": v, "best_epoch": 0,
+                 "best_score": v["val_geo"]}
         best = {k: t.clone() for k, t in model.state_dict().items()}
         with open(log_path, "a") as f:
-            f.write(f"start from {state['init']}, units {units} made a linear pair: validation clip ESR mean "
-                    f"{100 * v['val_mean']:.3f} %, geometric mean {100 * v['val_geo']:.3f} %, median {100 * v['val_median']:.3f} %, "
+            f.write(f"start from {state['init']}, units {units} made a linear pair: validation "
+                    f"clip ESR mean {100 * v['val_mean']:.3f} %, geometric mean "
+                    f"{100 * v['val_geo']:.3f} %, median {100 * v['val_median']:.3f} %, "
                     f"worst {100 * v['val_worst']:.2f} %\n")
 
     seg_len = args.warmup + args.window * args.windows_per_segment
