@@ -1,12 +1,14 @@
 // The five models the plug-in ships, as it embeds them: their file layout,
 // their output against PyTorch's, their loudness after the Boost
-// compensation and their polarity.
+// compensation, their polarity, and how closely they follow the circuit
+// they were trained on from quiet to loud.
 
 #include "model/ModelLoader.h"
 #include "model/RT_LSTM.h"
 #include "processor/ModelResources.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,50 @@ TEST_P (ShippedModels, OnlyTheSecondPositionInvertsPolarity)
         EXPECT_LT (model.correlationWithInput(), -0.3);
     else
         EXPECT_GT (model.correlationWithInput(), 0.3);
+}
+
+// The plug-in's fixed 35 Hz high-pass after the network, in double precision.
+std::vector<double> highPassed (const std::vector<float>& samples)
+{
+    juce::dsp::IIR::Filter<double> filter (juce::dsp::IIR::Coefficients<double>::makeHighPass (48000.0, 35.0));
+    std::vector<double> out (samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        out[i] = filter.processSample ((double) samples[i]);
+    return out;
+}
+
+// A strum of the held-out test set at three levels, from well below to well
+// above where the default drive puts a guitar: each segment's ESR against the
+// circuit's output must stay under the bar the training report states.
+TEST_P (ShippedModels, FollowsTheCircuitAtEveryLevelOfTheSweep)
+{
+    std::ifstream stream (fixtures.getChildFile ("level_sweep.json").getFullPathName().toStdString());
+    const auto sweep = nlohmann::json::parse (stream);
+    const auto entry = sweep["models"][(size_t) GetParam()];
+    const auto input = readSamples (sweep["input"].get<std::string>());
+    const auto circuit = highPassed (readSamples (entry["circuit_output"].get<std::string>()));
+    ASSERT_EQ (circuit.size(), input.size());
+
+    RT_LSTM network;
+    const auto& resource = ModelResources::all()[(size_t) GetParam()];
+    network.load_model (read_model_data (resource.data, resource.size));
+    std::vector<float> output (input.size());
+    network.process (input.data(), output.data(), (int) input.size());
+    const auto model = highPassed (output);
+
+    for (size_t segment = 0; segment < sweep["segments"].size(); ++segment)
+    {
+        const auto first = sweep["segments"][segment][0].get<size_t>();
+        const auto end = sweep["segments"][segment][1].get<size_t>();
+        double error = 0.0, energy = 0.0;
+        for (size_t i = first; i < end; ++i)
+        {
+            error += juce::square (circuit[i] - model[i]);
+            energy += juce::square (circuit[i]);
+        }
+        EXPECT_LT (error / energy, entry["esr_bar"][segment].get<double>())
+            << "network-input peak " << sweep["levels_db"][segment].get<double>() << " dBFS";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BoostPositions, ShippedModels, ::testing::Range (0, 5));

@@ -143,12 +143,12 @@ def feedback_voltage(i_in, setting, chunk=2048, overlap=256):
     return signal.resample_poly(v_os, 1, OVERSAMPLING)[: len(i_in)]
 
 
-def simulate(x, setting, volume=None):
+def simulate(x, setting, volume=None, chunk=2048, overlap=256):
     """Circuit output for the input x (volts, SAMPLE_RATE), float64."""
     x = np.asarray(x, dtype=np.float64)
     b, a = first_order_highpass(1.0 / (2 * np.pi * C_IN * R_BIAS))
     v_in = signal.lfilter(b, a, x)
-    v_fb = feedback_voltage(input_leg_current(v_in, setting), setting)
+    v_fb = feedback_voltage(input_leg_current(v_in, setting), setting, chunk, overlap)
     v = -v_fb if setting.inverting else v_in + v_fb
     b, a = first_order_lowpass(setting.tone_hz)
     v = signal.lfilter(b, a, v)

@@ -238,3 +238,124 @@ def fixture_clip(seed=11, samples=8192, peak_db=-6.0):
     rng = np.random.default_rng(seed)
     x = pickup_and_body(strum(rng, samples / SAMPLE_RATE + 0.05))[:samples]
     return normalise_peak(x, 10.0 ** (peak_db / 20.0))
+
+
+# Passages that the level-spread sets add to the guitar events above.
+
+def held_chord(rng, duration):
+    """A chord left ringing: slow decay (4-10 s to -60 dB)."""
+    shape = CHORD_SHAPES[rng.integers(len(CHORD_SHAPES))]
+    capo = int(rng.integers(0, 6))
+    out = np.zeros(int(duration * SAMPLE_RATE))
+    spread = rng.uniform(0.004, 0.03)
+    decay = rng.uniform(4.0, 10.0)
+    bright = rng.uniform(0.3, 1.0)
+    for k, s in enumerate(st for st in range(6) if shape[st] is not None):
+        start = int(k * spread * SAMPLE_RATE)
+        tone = pluck(rng, fret_frequency(s, shape[s] + capo), duration - start / SAMPLE_RATE,
+                     bright, decay, rng.uniform(0.08, 0.3))
+        out[start:start + len(tone)] += tone[: len(out) - start] * rng.uniform(0.6, 1.0)
+    return out
+
+
+def held_note(rng, duration):
+    """One string left ringing with a slow decay."""
+    s = int(rng.integers(0, 6))
+    return pluck(rng, fret_frequency(s, int(rng.integers(0, 13))), duration,
+                 rng.uniform(0.3, 1.0), rng.uniform(3.0, 8.0), rng.uniform(0.08, 0.3))
+
+
+def held_sine(rng, duration, freq=None):
+    """A steady sine at a guitar pitch with 10 ms fades."""
+    if freq is None:
+        freq = fret_frequency(int(rng.integers(0, 6)), int(rng.integers(0, 13)))
+    t = np.arange(int(duration * SAMPLE_RATE)) / SAMPLE_RATE
+    ramp = np.minimum(1.0, np.minimum(t, duration - t) / 0.01)
+    return np.sin(2 * np.pi * freq * t + rng.uniform(0, 2 * np.pi)) * ramp
+
+
+def pink_noise_burst(rng, duration):
+    """Pink noise (Voss-McCartney-like filter) with a soft attack and release."""
+    n = int(duration * SAMPLE_RATE)
+    # Paul Kellet's economy pink filter as an IIR approximation.
+    b = [0.049922035, -0.095993537, 0.050612699, -0.004408786]
+    a = [1.0, -2.494956002, 2.017265875, -0.522189400]
+    x = signal.lfilter(b, a, rng.standard_normal(n + 4800))[4800:]
+    env = np.ones(n)
+    edge = min(n // 2, int(0.02 * SAMPLE_RATE))
+    env[:edge] = np.linspace(0.0, 1.0, edge)
+    env[n - edge:] = np.linspace(1.0, 0.0, edge)
+    return x * env
+
+
+def transient_train(rng, duration):
+    """Drum-like hits: short decaying noise or pitched thumps at a steady rate."""
+    out = np.zeros(int(duration * SAMPLE_RATE))
+    step = rng.uniform(0.06, 0.4)
+    t = 0.0
+    while t < duration - 0.05:
+        length = rng.uniform(0.02, 0.15)
+        n = int(length * SAMPLE_RATE)
+        k = np.arange(n)
+        env = np.exp(-k / (n * rng.uniform(0.1, 0.3)))
+        if rng.random() < 0.5:
+            hit = rng.standard_normal(n)
+            bb, aa = signal.butter(2, rng.uniform(1500.0, 12000.0), fs=SAMPLE_RATE)
+            hit = signal.lfilter(bb, aa, hit)
+        else:
+            f0 = rng.uniform(50.0, 200.0)
+            hit = np.sin(2 * np.pi * f0 * k / SAMPLE_RATE * (1 + 2 * np.exp(-k / 400.0)))
+        start = int(t * SAMPLE_RATE)
+        seg = out[start:start + n]
+        seg += (hit * env)[: len(seg)] * rng.uniform(0.3, 1.0)
+        t += step * rng.uniform(0.8, 1.2)
+    return out
+
+
+def one_sided(rng, duration):
+    """A one-sided excursion followed by silence: a step held 5-300 ms, a
+    click of a few samples, or a half-sine pulse."""
+    out = np.zeros(int(duration * SAMPLE_RATE))
+    kind = rng.integers(3)
+    start = int(0.01 * SAMPLE_RATE)
+    if kind == 0:
+        n = int(rng.uniform(0.005, 0.3) * SAMPLE_RATE)
+        ramp = min(n // 2, 24)
+        out[start:start + n] = 1.0
+        out[start:start + ramp] = np.linspace(0.0, 1.0, ramp)
+        out[start + n - ramp:start + n] = np.linspace(1.0, 0.0, ramp)
+    elif kind == 1:
+        n = int(rng.integers(1, 8))
+        out[start:start + n] = 1.0
+    else:
+        n = int(rng.uniform(0.001, 0.02) * SAMPLE_RATE)
+        out[start:start + n] = np.sin(np.pi * np.arange(n) / n)
+    return out
+
+
+LEVEL_EVENT_KINDS = ["strum", "line", "muted", "held_chord", "held_note", "sweep", "sine",
+                     "noise", "pink", "transients", "one_sided"]
+GUITAR_LIKE_KINDS = ("strum", "line", "muted", "held_chord", "held_note")
+
+
+def level_event(rng, kind):
+    """One clip of the level-spread sets, peak-normalised to 1."""
+    if kind in ("strum", "line", "muted", "noise"):
+        ev = guitar_event(rng, kind)
+    elif kind == "held_chord":
+        ev = pickup_and_body(held_chord(rng, rng.uniform(2.0, 4.0)))
+    elif kind == "held_note":
+        ev = pickup_and_body(held_note(rng, rng.uniform(1.5, 3.5)))
+    elif kind == "sweep":
+        ev = log_sweep(rng.uniform(1.5, 3.0))
+    elif kind == "sine":
+        ev = held_sine(rng, rng.uniform(0.5, 1.5))
+    elif kind == "pink":
+        ev = pink_noise_burst(rng, rng.uniform(0.2, 1.0))
+    elif kind == "transients":
+        ev = transient_train(rng, rng.uniform(0.5, 1.5))
+    elif kind == "one_sided":
+        ev = one_sided(rng, rng.uniform(0.4, 0.8))
+    else:
+        raise ValueError(kind)
+    return normalise_peak(ev, 1.0)

@@ -1,6 +1,7 @@
 """The effect's network: LSTM(1 -> 40), dense 40 -> 1, input added to output."""
 
 import numpy as np
+from scipy import ndimage
 import torch
 from torch import nn
 
@@ -40,6 +41,43 @@ def initialise(model, seed):
         model.lin.bias.zero_()
 
 
+def add_linear_pair(model, x, top_slope, small=0.05, ratio=100.0):
+    """Turns the two least used units into a path that is linear up to the
+    top of the level range, without changing the small-signal gain.
+
+    With the input added to the output, the dense layer must supply nearly
+    -x at +14 dBFS (the circuit's output is x times its volume, or bounded
+    for the inverting stage), which units that clip at millivolts cannot:
+    their sum is bounded by the sum of the dense weights. Unit A gets a
+    cell input of `small` * x and no memory (input and output gates open,
+    forget gate shut), so its output is tanh(tanh(small * x)), nearly linear
+    up to |x| = 5; unit B the same with `ratio` times the input weight. Their
+    dense weights k and -k / ratio cancel for small inputs; for large ones B
+    saturates and A adds `top_slope` * x. Nothing else reads the two units.
+    `x` is a stretch of network input on which the least used units (by
+    |dense weight| times output RMS) are chosen.
+    """
+    n = HIDDEN
+    with torch.no_grad():
+        h, _ = model.rec(torch.as_tensor(x, dtype=torch.float32)[None, :, None])
+        use = (model.lin.weight[0].abs() * h[0].std(0)).numpy()
+        units = np.argsort(use)[:2]
+        k = top_slope / small
+        for j, w_in, w_out in ((units[0], small, k), (units[1], small * ratio, -k / ratio)):
+            for g in range(4):
+                model.rec.weight_ih_l0[g * n + j] = 0.0
+                model.rec.weight_hh_l0[g * n + j] = 0.0
+                model.rec.bias_ih_l0[g * n + j] = 0.0
+                model.rec.bias_hh_l0[g * n + j] = 0.0
+            model.rec.weight_hh_l0[:, j] = 0.0
+            model.rec.weight_ih_l0[2 * n + j, 0] = w_in
+            model.rec.bias_ih_l0[j] = 10.0           # input gate open
+            model.rec.bias_ih_l0[n + j] = -10.0      # forget gate shut
+            model.rec.bias_ih_l0[3 * n + j] = 10.0   # output gate open
+            model.lin.weight[0, j] = w_out
+    return [int(u) for u in units]
+
+
 def esr(pred, target, eps=1e-10):
     return torch.sum((target - pred) ** 2) / (torch.sum(target ** 2) + eps)
 
@@ -52,6 +90,56 @@ def training_loss(pred, target):
     """ESR of the plain and the pre-emphasised signal plus a DC term."""
     dc = torch.mean(target - pred) ** 2 / (torch.mean(target ** 2) + 1e-10)
     return esr(pred, target) + esr(pre_emphasis(pred), pre_emphasis(target)) + dc
+
+
+def energy_weights(target, small_signal_gain, volume, window=2400, hold=24000, floor_db=-60.0):
+    """Per-sample loss weight: 1 / (local energy of the target + floor).
+
+    The local energy is the mean square over `window` samples, held at its
+    largest value over `hold` samples around each sample, so every passage,
+    quiet or loud, counts by its error relative to its own level, and the
+    silence right after a loud passage (where the circuit's coupling
+    capacitors still recover) is not weighed as if it were a quiet passage.
+    The floor is a tenth of the energy of a sine peaking at `floor_db` at the
+    network input after the setting's small-signal gain and volume: below
+    that level (and in long silence) errors count as absolute ones.
+    """
+    y2 = np.asarray(target, np.float64) ** 2
+    kernel = np.ones(window) / window
+    local = ndimage.maximum_filter1d(np.convolve(y2, kernel, mode="same"), hold)
+    floor = (10.0 ** (floor_db / 20.0) * abs(small_signal_gain) * volume) ** 2 / 20.0
+    return (1.0 / (local + floor)).astype(np.float32)
+
+
+def weighted_loss(pred, target, weight):
+    """Energy-weighted squared error of the plain and the pre-emphasised signal.
+
+    The error's mean over the window (1024 samples: everything below about
+    47 Hz) is left out, as the plug-in's 35 Hz high-pass after the network
+    removes it: otherwise a constant offset in the silences, weighed there by
+    1 / floor, outweighs everything else. An offset that switches still shows
+    as a step inside a window.
+    """
+    e = target - pred
+    mean = torch.mean(e, dim=1, keepdim=True)
+    e = e - mean
+    plain = torch.mean(weight * e ** 2)
+    emph = torch.mean(weight[:, 1:] * pre_emphasis(e) ** 2)
+    # The offset itself is held by a term relative to the whole batch's
+    # energy: large offsets (which step when the model is loaded or when the
+    # playing changes) cost, the small rest offsets the high-pass removes do not.
+    dc = torch.mean(mean ** 2) / (torch.mean(target ** 2) + 1e-10)
+    return plain + emph + dc
+
+
+def remove_rest_offset(model, samples=48000):
+    """Moves the output at rest (one second of silence from zero state) to 0
+    through the dense bias, which changes nothing else. Returns the offset."""
+    with torch.no_grad():
+        y, _ = model(torch.zeros(1, samples, 1))
+        offset = float(y[0, -1, 0])
+        model.lin.bias -= offset
+    return offset
 
 
 def run_long(model, x, segment=96000, warmup=4096):

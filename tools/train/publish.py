@@ -32,9 +32,15 @@ def largest_offset(pred, target, window=48000):
 
 def export(work_dir, resources_dir, index):
     ck_path = os.path.join(work_dir, "ckpt", f"model{index}", "best.pt")
-    if not os.path.exists(ck_path):
+    latest_path = os.path.join(work_dir, "ckpt", f"model{index}", "latest.pt")
+    if os.path.exists(ck_path):
+        ck = torch.load(ck_path)
+    elif os.path.exists(latest_path):
+        # train_model.py now keeps the best weights inside its one checkpoint
+        ck = torch.load(latest_path)
+        ck["model"] = ck["best_model"]
+    else:
         return None
-    ck = torch.load(ck_path)
     path = os.path.join(resources_dir, fixtures.model_file_name(index))
     export_model.write_model(ck["model"], path)
     export_model.check_round_trip(ck["model"], path)

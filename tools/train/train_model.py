@@ -1,13 +1,23 @@
-"""Trains the network of one Boost position, resumable from checkpoints.
+"""Trains the network of one Boost position for a while, resumable.
 
-  /usr/bin/python3 tools/train/train_model.py --index 4 --epochs 110
+  /usr/bin/python3 tools/train/train_model.py --index 4 --minutes 15
 
-Truncated backpropagation: each epoch cuts the training signal into segments
-at a random offset, shuffles them into batches, runs a warm-up stretch
-without gradients and then updates after every window of the segment,
-carrying the state from window to window. Adam with a learning rate that halves
-when the validation error stalls; everything is seeded, and the per-epoch random
-numbers depend on the epoch only, so a resumed run continues exactly.
+Each call resumes from `<ckpt-dir>/latest.pt` (or, when there is none,
+starts from the shipped model file), trains whole epochs until `--minutes`
+have passed or `--epochs` are done, and writes the checkpoint after every
+epoch. The checkpoint is one small file: weights, Adam state, the schedule,
+the history, and the weights of the best epoch so far. Every epoch also
+appends a line to `<ckpt-dir>/progress.log`.
+
+Truncated backpropagation over the level-spread training set: segments at a
+random offset per epoch, each with a random sign (the circuit is
+odd-symmetric, so a negated segment with its negated target is a valid
+example: over the epochs every segment is seen both ways up), shuffled into
+batches; a warm-up stretch without gradients, then an Adam step after every
+window with the state carried on. The loss weighs every sample by the
+target's local energy (network.energy_weights), so quiet and loud passages
+count alike. The per-epoch random numbers depend on the seed and the epoch
+only, so a resumed run takes the same path as an uninterrupted one.
 """
 
 import argparse
@@ -23,38 +33,47 @@ import torch
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import circuit  # noqa: E402
 import dataset  # noqa: E402
+import export_model  # noqa: E402
 import network  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
 
 
 def parse_args(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--index", type=int, required=True, help="boost index 0..4")
-    p.add_argument("--epochs", type=int, default=110)
-    p.add_argument("--threads", type=int, default=2)
-    p.add_argument("--batch", type=int, default=32)
+    p.add_argument("--epochs", type=int, default=1000, help="stop after this many epochs")
+    p.add_argument("--minutes", type=float, default=15.0,
+                   help="start no epoch after this many minutes of this call")
+    p.add_argument("--threads", type=int, default=1)
+    p.add_argument("--batch", type=int, default=64)
     p.add_argument("--window", type=int, default=1024, help="TBPTT window (samples)")
-    p.add_argument("--windows-per-segment", type=int, default=22)
+    p.add_argument("--windows-per-segment", type=int, default=11)
     p.add_argument("--warmup", type=int, default=1000)
-    p.add_argument("--lr", type=float, default=3e-3)
-    p.add_argument("--lr-min", type=float, default=5e-5)
-    p.add_argument("--patience", type=int, default=4,
+    p.add_argument("--lr", type=float, default=3e-4)
+    p.add_argument("--dense-lr-scale", type=float, default=3.0,
+                   help="learning-rate factor of the dense layer, whose weights must grow "
+                        "for the network to reach the circuit's output at high levels")
+    p.add_argument("--lr-min", type=float, default=2e-5)
+    p.add_argument("--patience", type=int, default=6,
                    help="epochs without a 1 %% relative gain before the rate halves")
-    p.add_argument("--seed", type=int, default=None, help="default 100 + index")
-    p.add_argument("--data-dir", required=True)
-    p.add_argument("--ckpt-dir", required=True)
+    p.add_argument("--seed", type=int, default=None, help="default 200 + index")
+    p.add_argument("--data-dir", default=os.path.join(REPO, "build-train", "data-full"))
+    p.add_argument("--ckpt-dir", default=None,
+                   help="default tools/train/checkpoints/model<index>")
+    p.add_argument("--init", default=None,
+                   help="model file to start from when there is no checkpoint "
+                        "(default: the shipped resources/Wm3<index+1>.json)")
     p.add_argument("--stop-at", default=None,
                    help="UTC time HH:MM after which no new epoch is started")
     return p.parse_args(argv)
 
 
-def next_learning_rate(args, state, esr):
-    """Halve the rate when the validation ESR stalls for `patience` epochs.
-
-    Depends on the epoch results only, so the schedule is reproducible, and
-    the rate has come down by whatever epoch a run is stopped at.
-    """
-    if esr < state["plateau_best"] * 0.99:
-        state["plateau_best"] = esr
+def next_learning_rate(args, state, score):
+    """Halve the rate when the validation score stalls for `patience` epochs."""
+    if score < state["plateau_best"] * 0.99:
+        state["plateau_best"] = score
         state["stalled"] = 0
     else:
         state["stalled"] += 1
@@ -71,24 +90,26 @@ def past_stop_time(stop_at):
     return (now.hour, now.minute) >= (hh, mm)
 
 
-def validate(model, x_val, y_val):
-    pred = network.run_long(model, x_val).astype(np.float64)
-    y = y_val.astype(np.float64)
-    raw = float(np.sum((y - pred) ** 2) / np.sum(y ** 2))
-    yf, pf = circuit.chain_highpass_35(y), circuit.chain_highpass_35(pred)
-    hp = float(np.sum((yf - pf) ** 2) / np.sum(yf ** 2))
-    return hp, raw
+def clip_esrs(pred, target, clips):
+    """ESR of every clip (with the silence after it), both signals through
+    the plug-in's 35 Hz high-pass first."""
+    p = circuit.chain_highpass_35(np.asarray(pred, np.float64))
+    t = circuit.chain_highpass_35(np.asarray(target, np.float64))
+    out = []
+    for c in clips:
+        a, b = c["start"], c["end"]
+        out.append(float(np.sum((t[a:b] - p[a:b]) ** 2) / (np.sum(t[a:b] ** 2) + 1e-20)))
+    return np.array(out)
 
 
-def selection_score(entry):
-    """The checkpoint kept is the one with the lowest of these scores.
-
-    The ESR after the 35 Hz high-pass is what the plug-in hears, but the
-    plain ESR also catches a network that latches onto an output offset in
-    quiet passages: the high-pass hides the offset, not the thump when it
-    switches.
-    """
-    return max(entry["val_esr"], entry["val_esr_raw"])
+def validate(model, x_val, y_val, clips):
+    """Clip ESRs on the validation set: geometric mean (the score that picks
+    the checkpoint and drives the schedule: a clip ten times better counts the
+    same on every level, so neither the loudest nor the quietest clips rule),
+    mean, median and largest."""
+    e = clip_esrs(network.run_long(model, x_val), y_val, clips)
+    return {"val_geo": float(np.exp(np.mean(np.log(e + 1e-12)))), "val_mean": float(np.mean(e)),
+            "val_median": float(np.median(e)), "val_worst": float(np.max(e))}
 
 
 def save_atomic(obj, path):
@@ -97,25 +118,28 @@ def save_atomic(obj, path):
     os.replace(tmp, path)
 
 
-def train_epoch(model, opt, args, x, y, epoch, buffers):
+def train_epoch(model, opt, args, x, y, w, epoch, buffers):
     rng = np.random.default_rng(args.seed * 100003 + epoch)
     seg_len = args.warmup + args.window * args.windows_per_segment
     offset = int(rng.integers(0, seg_len))
     starts = np.arange(offset, len(x) - seg_len, seg_len)
     rng.shuffle(starts)
-    xb, yb = buffers
+    signs = np.where(rng.random(len(starts)) < 0.5, -1.0, 1.0).astype(np.float32)
+    xb, yb, wb = buffers
     losses = []
     for b0 in range(0, len(starts) - args.batch + 1, args.batch):
         for k, s in enumerate(starts[b0:b0 + args.batch]):
-            xb[k, :, 0] = x[s:s + seg_len]
-            yb[k, :, 0] = y[s:s + seg_len]
-        xt, yt = torch.from_numpy(xb), torch.from_numpy(yb)
+            xb[k, :, 0] = signs[b0 + k] * x[s:s + seg_len]
+            yb[k, :, 0] = signs[b0 + k] * y[s:s + seg_len]
+            wb[k, :, 0] = w[s:s + seg_len]
+        xt, yt, wt = torch.from_numpy(xb), torch.from_numpy(yb), torch.from_numpy(wb)
         with torch.no_grad():
             _, state = model(xt[:, :args.warmup])
-        for w in range(args.windows_per_segment):
-            lo = args.warmup + w * args.window
-            pred, state = model(xt[:, lo:lo + args.window], state)
-            loss = network.training_loss(pred, yt[:, lo:lo + args.window])
+        for k in range(args.windows_per_segment):
+            lo = args.warmup + k * args.window
+            hi = lo + args.window
+            pred, state = model(xt[:, lo:hi], state)
+            loss = network.weighted_loss(pred, yt[:, lo:hi], wt[:, lo:hi])
             opt.zero_grad(set_to_none=False)
             loss.backward()
             torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -125,81 +149,121 @@ def train_epoch(model, opt, args, x, y, epoch, buffers):
     return float(np.mean(losses))
 
 
+def make_optimizer(model, args):
+    dense = [model.lin.weight, model.lin.bias]
+    rec = [p for n, p in model.named_parameters() if n.startswith("rec.")]
+    return torch.optim.Adam([{"params": rec, "lr_scale": 1.0},
+                             {"params": dense, "lr_scale": args.dense_lr_scale}], lr=args.lr)
+
+
 def main(argv=None):
     args = parse_args(argv)
     if args.seed is None:
-        args.seed = 100 + args.index
+        args.seed = 200 + args.index
+    if args.ckpt_dir is None:
+        args.ckpt_dir = os.path.join(HERE, "checkpoints", f"model{args.index}")
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
     os.makedirs(args.ckpt_dir, exist_ok=True)
     latest_path = os.path.join(args.ckpt_dir, "latest.pt")
-    best_path = os.path.join(args.ckpt_dir, "best.pt")
+    log_path = os.path.join(args.ckpt_dir, "progress.log")
 
+    setting = circuit.SETTINGS[args.index]
     x, y = dataset.load(args.data_dir, "train", args.index)
+    w = network.energy_weights(y, setting.small_signal_gain(), setting.volume)
     x_val, y_val = dataset.load(args.data_dir, "valid", args.index)
+    clips_val = dataset.load_clips(args.data_dir, "valid")
 
     model = network.ResidualLSTM()
-    network.initialise(model, args.seed)
-    opt = torch.optim.Adam(model.parameters(), lr=args.lr)
-    state = {"epoch": 0, "history": [], "best_esr": float("inf"), "train_seconds": 0.0,
-             "lr": args.lr, "plateau_best": float("inf"), "stalled": 0}
+    opt = make_optimizer(model, args)
     if os.path.exists(latest_path):
         ck = torch.load(latest_path)
         model.load_state_dict(ck["model"])
         opt.load_state_dict(ck["optimizer"])
         state = ck["state"]
-        if "best_score" not in state and "best_epoch" in state:
-            state["best_score"] = selection_score(state["history"][state["best_epoch"] - 1])
+        best = ck["best_model"]
         print(f"[{args.index}] resumed at epoch {state['epoch']}", flush=True)
+        if not state.get("rest_offset_removed"):
+            # Checkpoints trained before the loss held the offset had drifted
+            # to rest outputs of up to 0.43: move them back to 0 once.
+            offsets = [network.remove_rest_offset(model)]
+            held = network.ResidualLSTM()
+            held.load_state_dict(best)
+            offsets.append(network.remove_rest_offset(held))
+            best = {k: t.clone() for k, t in held.state_dict().items()}
+            state["rest_offset_removed"] = offsets
+            with open(log_path, "a") as f:
+                f.write(f"rest offsets {offsets[0]:+.4f} (latest) and {offsets[1]:+.4f} (best) "
+                        "moved to 0 through the dense bias\n")
+    else:
+        init = args.init or os.path.join(REPO, "resources", f"Wm3{args.index + 1}.json")
+        start, _ = export_model.read_model(init)
+        model.load_state_dict(start.state_dict())
+        # Slope the dense layer must add at the top of the range: the circuit
+        # passes x times its volume (non-inverting) or nothing of x (inverting).
+        slope = -1.0 if setting.inverting else setting.volume - 1.0
+        units = network.add_linear_pair(model, x_val[:480000], slope)
+        model.eval()
+        v = validate(model, x_val, y_val, clips_val)
+        state = {"epoch": 0, "history": [], "train_seconds": 0.0, "lr": args.lr,
+                 "rest_offset_removed": [network.remove_rest_offset(model)] * 2,
+                 "plateau_best": float("inf"), "stalled": 0, "init": os.path.relpath(init, REPO),
+                 "linear_pair": units, "init_validation": v, "best_epoch": 0,
+                 "best_score": v["val_geo"]}
+        best = {k: t.clone() for k, t in model.state_dict().items()}
+        with open(log_path, "a") as f:
+            f.write(f"start from {state['init']}, units {units} made a linear pair: validation "
+                    f"clip ESR mean {100 * v['val_mean']:.3f} %, geometric mean "
+                    f"{100 * v['val_geo']:.3f} %, median {100 * v['val_median']:.3f} %, "
+                    f"worst {100 * v['val_worst']:.2f} %\n")
 
     seg_len = args.warmup + args.window * args.windows_per_segment
-    buffers = (np.zeros((args.batch, seg_len, 1), np.float32),
-               np.zeros((args.batch, seg_len, 1), np.float32))
-    stopped_early = False
+    buffers = tuple(np.zeros((args.batch, seg_len, 1), np.float32) for _ in range(3))
+    t_start = time.time()
     while state["epoch"] < args.epochs:
-        if past_stop_time(args.stop_at):
-            stopped_early = True
+        if past_stop_time(args.stop_at) or time.time() - t_start > 60.0 * args.minutes:
             break
         epoch = state["epoch"]
         for g in opt.param_groups:
-            g["lr"] = state["lr"]
+            g["lr"] = state["lr"] * g["lr_scale"]
         t0 = time.time()
         model.train()
-        loss = train_epoch(model, opt, args, x, y, epoch, buffers)
+        loss = train_epoch(model, opt, args, x, y, w, epoch, buffers)
         model.eval()
-        esr_hp, esr_raw = validate(model, x_val, y_val)
+        v = validate(model, x_val, y_val, clips_val)
         dt = time.time() - t0
+        finite = all(torch.isfinite(p).all() for p in model.parameters())
         state["epoch"] = epoch + 1
         state["train_seconds"] += dt
-        state["history"].append({"epoch": epoch + 1, "loss": loss, "val_esr": esr_hp,
-                                 "val_esr_raw": esr_raw, "seconds": dt,
-                                 "lr": state["lr"]})
-        next_learning_rate(args, state, esr_hp)
-        finite = all(torch.isfinite(p).all() for p in model.parameters())
-        score = selection_score(state["history"][-1])
-        if finite and score < state.get("best_score", float("inf")):
-            state["best_esr"] = esr_hp
-            state["best_score"] = score
-            state["best_epoch"] = epoch + 1
-            save_atomic({"model": model.state_dict(), "state": dict(state), "args": vars(args)},
-                        best_path)
-        save_atomic({"model": model.state_dict(), "optimizer": opt.state_dict(),
-                     "state": state, "args": vars(args)}, latest_path)
-        print(f"[{args.index}] epoch {epoch + 1}/{args.epochs} loss {loss:.5f} "
-              f"val ESR {100 * esr_hp:.3f} % (raw {100 * esr_raw:.3f} %) {dt:.1f} s",
-              flush=True)
+        entry = {"epoch": epoch + 1, "loss": loss, **v, "seconds": dt, "lr": state["lr"]}
+        state["history"].append(entry)
+        next_learning_rate(args, state, v["val_geo"])
         if not finite:
-            print(f"[{args.index}] non-finite weights, stopping", flush=True)
-            break
-    summary = {"index": args.index, "epochs_run": state["epoch"], "epochs_planned": args.epochs,
-               "stopped_early": stopped_early, "best_esr": state["best_esr"],
-               "best_score": state.get("best_score"),
-               "best_epoch": state.get("best_epoch"), "train_seconds": state["train_seconds"],
-               "threads": args.threads, "batch": args.batch, "window": args.window}
-    with open(os.path.join(args.ckpt_dir, "summary.json"), "w") as f:
-        json.dump(summary, f, indent=1)
+            # Go back to the best weights with a fresh optimiser and half the rate.
+            model.load_state_dict(best)
+            opt = make_optimizer(model, args)
+            state["lr"] = max(args.lr_min, 0.5 * state["lr"])
+            entry["non_finite"] = True
+        improved = finite and v["val_geo"] < state["best_score"]
+        if improved:
+            state["best_score"] = v["val_geo"]
+            state["best_epoch"] = epoch + 1
+            best = {k: t.clone() for k, t in model.state_dict().items()}
+        save_atomic({"model": model.state_dict(), "optimizer": opt.state_dict(), "state": state,
+                     "best_model": best, "args": vars(args)}, latest_path)
+        line = (f"{datetime.now(timezone.utc):%Y-%m-%d %H:%M} epoch {epoch + 1} loss {loss:.5f} "
+                f"validation clip ESR geometric mean {100 * v['val_geo']:.3f} % mean {100 * v['val_mean']:.3f} % median "
+                f"{100 * v['val_median']:.3f} % worst {100 * v['val_worst']:.2f} % "
+                f"lr {entry['lr']:.2e} {dt:.0f} s{' best' if improved else ''}")
+        with open(log_path, "a") as f:
+            f.write(line + "\n")
+        print(f"[{args.index}] {line}{'' if finite else ' (non-finite weights: back to the best)'}",
+              flush=True)
+    summary = {"index": args.index, "epochs_run": state["epoch"], "best_epoch": state["best_epoch"],
+               "best_score": state["best_score"], "train_seconds": state["train_seconds"]}
     print(json.dumps(summary), flush=True)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
