@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <sys/stat.h>
@@ -240,15 +242,19 @@ class HostErrorTest : public HostCommandTest, public ::testing::WithParamInterfa
 {
 };
 
-// Every regular file of `folder` with its contents.
-std::map<std::string, juce::MemoryBlock> contentsOf (const ScratchFolder& folder)
+// Every regular file of `folder` with its contents (as bytes in a string:
+// comparing empty juce::MemoryBlocks passes a null pointer to memcmp).
+std::map<std::string, std::string> contentsOf (const ScratchFolder& folder)
 {
-    std::map<std::string, juce::MemoryBlock> contents;
+    std::map<std::string, std::string> contents;
     for (const auto& name : folder.fileNames())
     {
-        const auto file = folder.file (name);
-        if (std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
-            file.loadFileAsData (contents[name.toStdString()]);
+        const auto path = folder.file (name).getFullPathName().toStdString();
+        if (std::filesystem::is_regular_file (path))
+        {
+            std::ifstream in (path, std::ios::binary);
+            contents[name.toStdString()] = std::string (std::istreambuf_iterator<char> (in), {});
+        }
     }
     return contents;
 }
