@@ -132,6 +132,23 @@ def weighted_loss(pred, target, weight):
     return plain + emph + dc
 
 
+def symmetry_loss(pred, weight):
+    """Energy-weighted square of the even part of the response.
+
+    The batch holds each segment twice, the second half negated: the circuit
+    is odd-symmetric, so the two outputs must be negatives of each other, and
+    their half sum is the part of the output that makes even harmonics. The
+    plain loss barely sees it (an even harmonic 30 dB down is 0.1 % of the
+    energy), so it is held by a term of its own. Its mean over the window is
+    left out, as in `weighted_loss`: the high-pass after the network removes it.
+    """
+    half = pred.shape[0] // 2
+    even = 0.5 * (pred[:half] + pred[half:2 * half])
+    even = even - torch.mean(even, dim=1, keepdim=True)
+    w = weight[:half]
+    return torch.mean(w * even ** 2) + torch.mean(w[:, 1:] * pre_emphasis(even) ** 2)
+
+
 def remove_rest_offset(model, samples=48000):
     """Moves the output at rest (one second of silence from zero state) to 0
     through the dense bias, which changes nothing else. Returns the offset."""

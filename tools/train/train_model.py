@@ -58,6 +58,8 @@ def parse_args(argv=None):
     p.add_argument("--lr-min", type=float, default=2e-5)
     p.add_argument("--patience", type=int, default=6,
                    help="epochs without a 1 %% relative gain before the rate halves")
+    p.add_argument("--symmetry", type=float, default=10.0,
+                   help="weight of the odd-symmetry term; 0 trains without mirrored pairs")
     p.add_argument("--seed", type=int, default=None, help="default 200 + index")
     p.add_argument("--data-dir", default=os.path.join(REPO, "build-train", "data-full"))
     p.add_argument("--ckpt-dir", default=None,
@@ -127,11 +129,19 @@ def train_epoch(model, opt, args, x, y, w, epoch, buffers):
     signs = np.where(rng.random(len(starts)) < 0.5, -1.0, 1.0).astype(np.float32)
     xb, yb, wb = buffers
     losses = []
-    for b0 in range(0, len(starts) - args.batch + 1, args.batch):
-        for k, s in enumerate(starts[b0:b0 + args.batch]):
+    # With the symmetry term every segment comes twice, the second copy
+    # negated, in the second half of the batch.
+    mirrored = args.symmetry > 0
+    distinct = args.batch // 2 if mirrored else args.batch
+    for b0 in range(0, len(starts) - distinct + 1, distinct):
+        for k, s in enumerate(starts[b0:b0 + distinct]):
             xb[k, :, 0] = signs[b0 + k] * x[s:s + seg_len]
             yb[k, :, 0] = signs[b0 + k] * y[s:s + seg_len]
             wb[k, :, 0] = w[s:s + seg_len]
+        if mirrored:
+            xb[distinct:2 * distinct] = -xb[:distinct]
+            yb[distinct:2 * distinct] = -yb[:distinct]
+            wb[distinct:2 * distinct] = wb[:distinct]
         xt, yt, wt = torch.from_numpy(xb), torch.from_numpy(yb), torch.from_numpy(wb)
         with torch.no_grad():
             _, state = model(xt[:, :args.warmup])
@@ -140,6 +150,8 @@ def train_epoch(model, opt, args, x, y, w, epoch, buffers):
             hi = lo + args.window
             pred, state = model(xt[:, lo:hi], state)
             loss = network.weighted_loss(pred, yt[:, lo:hi], wt[:, lo:hi])
+            if mirrored:
+                loss = loss + args.symmetry * network.symmetry_loss(pred, wt[:, lo:hi])
             opt.zero_grad(set_to_none=False)
             loss.backward()
             torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -216,6 +228,17 @@ def main(argv=None):
                     f"clip ESR mean {100 * v['val_mean']:.3f} %, geometric mean "
                     f"{100 * v['val_geo']:.3f} %, median {100 * v['val_median']:.3f} %, "
                     f"worst {100 * v['val_worst']:.2f} %\n")
+
+    if args.symmetry > 0 and "symmetry_from" not in state:
+        # The epochs before the symmetry term were chosen without regard to
+        # even harmonics: the best epoch is picked anew from here on.
+        state["symmetry_from"] = state["epoch"]
+        state["best_score"] = float("inf")
+        state["plateau_best"] = float("inf")
+        state["stalled"] = 0
+        with open(log_path, "a") as f:
+            f.write(f"from epoch {state['epoch']}: odd-symmetry term, weight {args.symmetry:g}, "
+                    "mirrored pairs in every batch; best epoch chosen anew\n")
 
     seg_len = args.warmup + args.window * args.windows_per_segment
     buffers = tuple(np.zeros((args.batch, seg_len, 1), np.float32) for _ in range(3))
