@@ -20,7 +20,7 @@ endif()
 
 # libFuzzer's coverage instrumentation for the plug-in's own sources in the
 # shared code, and for the framework's ValueTree reader, which a saved state
-# reaches: the fuzz targets see which paths an input takes through them. The
+# reaches, and its audio-file readers, which the host's reading reaches: the fuzz targets see which paths an input takes through them. The
 # rest of the framework stays uninstrumented, which keeps the build quicker.
 # Only in an AddressSanitizer build, whose runtime serves the coverage
 # callbacks in the executables that are not fuzz targets. Call it once every
@@ -31,7 +31,13 @@ function(zentrile_instrument_for_fuzzing)
     endif()
     get_target_property(sources Zentrile SOURCES)
     list(FILTER sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/")
-    list(APPEND sources "${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp")
+    set(audio_formats "${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp")
+    list(APPEND sources "${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp" "${audio_formats}")
     set_property(SOURCE ${sources} TARGET_DIRECTORY Zentrile
         APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+    # The framework's WAV reader turns channel-mask bits into its channel-type
+    # enum, a harmless conversion that the enum check would report on every
+    # odd channel mask a fuzzed file holds.
+    set_property(SOURCE "${audio_formats}" TARGET_DIRECTORY Zentrile
+        APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=enum)
 endfunction()

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +17,14 @@
 
 namespace network_fixtures
 {
+// Both networks hold the same hidden and cell state, bit for bit.
+template <std::size_t N>
+bool same_state(const LSTMModel<N>& a, const LSTMModel<N>& b)
+{
+    return std::memcmp(a.hidden_state, b.hidden_state, sizeof a.hidden_state) == 0
+           && std::memcmp(a.cell_state, b.cell_state, sizeof a.cell_state) == 0;
+}
+
 inline std::string path(const std::string& name)
 {
     return std::string(ZENTRILE_NETWORK_FIXTURES) + "/" + name;

@@ -35,13 +35,6 @@ std::vector<float> channel_signal(int n, int channel)
     return signal;
 }
 
-template <std::size_t N>
-bool same_state(const LSTMModel<N>& a, const LSTMModel<N>& b)
-{
-    return std::memcmp(a.hidden_state, b.hidden_state, sizeof a.hidden_state) == 0
-           && std::memcmp(a.cell_state, b.cell_state, sizeof a.cell_state) == 0;
-}
-
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -142,8 +135,8 @@ TEST_P(NetworkPairTest, ShippedModelsMatchTwoSingleNetworksAcrossModelSwitches)
         ASSERT_NE(left, right) << "the channels must differ";
         EXPECT_TRUE(same_bits(pair_left, left)) << "left, boost position " << position;
         EXPECT_TRUE(same_bits(pair_right, right)) << "right, boost position " << position;
-        EXPECT_TRUE(same_state(networks.pair_left->plain_model, networks.left->plain_model)) << position;
-        EXPECT_TRUE(same_state(networks.pair_right->plain_model, networks.right->plain_model)) << position;
+        EXPECT_TRUE(network_fixtures::same_state(networks.pair_left->plain_model, networks.left->plain_model)) << position;
+        EXPECT_TRUE(network_fixtures::same_state(networks.pair_right->plain_model, networks.right->plain_model)) << position;
     }
 }
 
@@ -158,8 +151,8 @@ TEST_P(NetworkPairTest, ConditionedModelMatchesTwoSingleNetworks)
     run_both_ways(networks, in_left, in_right, block_size(), true, pair_left, pair_right, left, right);
     EXPECT_TRUE(same_bits(pair_left, left));
     EXPECT_TRUE(same_bits(pair_right, right));
-    EXPECT_TRUE(same_state(networks.pair_left->conditioned_model, networks.left->conditioned_model));
-    EXPECT_TRUE(same_state(networks.pair_right->conditioned_model, networks.right->conditioned_model));
+    EXPECT_TRUE(network_fixtures::same_state(networks.pair_left->conditioned_model, networks.left->conditioned_model));
+    EXPECT_TRUE(network_fixtures::same_state(networks.pair_right->conditioned_model, networks.right->conditioned_model));
     EXPECT_EQ(networks.pair_left->prev_param, networks.left->prev_param);
     EXPECT_EQ(networks.pair_right->param_step, networks.right->param_step);
     EXPECT_EQ(networks.pair_right->param_ramping, networks.right->param_ramping);
@@ -238,7 +231,7 @@ TEST(NetworkPair, CountsOfZeroOrLessOnlyTakeTheConditioningValue)
     EXPECT_EQ(left.prev_param, 0.3f);
     EXPECT_EQ(right.prev_param, 0.3f);
     const RT_LSTM fresh;
-    EXPECT_TRUE(same_state(left.conditioned_model, fresh.conditioned_model));
-    EXPECT_TRUE(same_state(right.plain_model, fresh.plain_model));
+    EXPECT_TRUE(network_fixtures::same_state(left.conditioned_model, fresh.conditioned_model));
+    EXPECT_TRUE(network_fixtures::same_state(right.plain_model, fresh.plain_model));
 }
 } // namespace

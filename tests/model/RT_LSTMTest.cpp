@@ -28,13 +28,6 @@ std::vector<float> test_signal(int n)
 }
 
 template <std::size_t N>
-bool same_state(const LSTMModel<N>& a, const LSTMModel<N>& b)
-{
-    return std::memcmp(a.hidden_state, b.hidden_state, sizeof a.hidden_state) == 0
-           && std::memcmp(a.cell_state, b.cell_state, sizeof a.cell_state) == 0;
-}
-
-template <std::size_t N>
 bool state_is_zero(const LSTMModel<N>& m)
 {
     return std::all_of(std::begin(m.hidden_state), std::end(m.hidden_state), [](float v) { return v == 0.0f; })
@@ -188,12 +181,12 @@ TEST(RT_LSTM, CountsOfZeroOrLessChangeNothingButTheConditioningValue)
     for (const int n : { 0, -1, -64 })
         network->process(input.data(), untouched.data(), n);
     EXPECT_EQ(untouched, std::vector<float>(64, 123.0f));
-    EXPECT_TRUE(same_state(network->plain_model, before->plain_model));
+    EXPECT_TRUE(network_fixtures::same_state(network->plain_model, before->plain_model));
 
     network->process(input.data(), 0.75f, untouched.data(), 0);
     EXPECT_EQ(untouched, std::vector<float>(64, 123.0f));
     EXPECT_EQ(network->prev_param, 0.75f);
-    EXPECT_TRUE(same_state(network->conditioned_model, before->conditioned_model));
+    EXPECT_TRUE(network_fixtures::same_state(network->conditioned_model, before->conditioned_model));
     EXPECT_EQ(network->param_ramping, before->param_ramping);
 
     // The same value again does not ramp: the empty call already took it.
@@ -284,9 +277,9 @@ TEST_P(ResetStateTest, ClearsOnlyTheNetworkThatInputSizeSelects)
     network->input_size = GetParam().input_size;
     network->reset_state();
     EXPECT_EQ(state_is_zero(network->plain_model), GetParam().clears_plain);
-    EXPECT_EQ(same_state(network->plain_model, before->plain_model), ! GetParam().clears_plain);
+    EXPECT_EQ(network_fixtures::same_state(network->plain_model, before->plain_model), ! GetParam().clears_plain);
     EXPECT_EQ(state_is_zero(network->conditioned_model), ! GetParam().clears_plain);
-    EXPECT_EQ(same_state(network->conditioned_model, before->conditioned_model), GetParam().clears_plain);
+    EXPECT_EQ(network_fixtures::same_state(network->conditioned_model, before->conditioned_model), GetParam().clears_plain);
     EXPECT_EQ(network->prev_param, 0.4f);
     EXPECT_EQ(std::memcmp(network->plain_model.recurrent_weights, before->plain_model.recurrent_weights,
                           sizeof network->plain_model.recurrent_weights),

@@ -17,7 +17,7 @@ namespace
 {
 using namespace StandInLibrary;
 
-constexpr uint32_t blockSize = 256;
+constexpr uint32_t libraryBlockSize = 256;
 
 // Renders `frames` of seeded noise in `channels` channels through `instance`
 // into separate output buffers; returns the input and the output.
@@ -27,7 +27,7 @@ struct RenderedBlock
     ZentrileAUStatus status;
 };
 
-RenderedBlock renderNoise (ZentrileAUInstance& instance, uint32_t channels, uint32_t frames = blockSize)
+RenderedBlock renderNoise (ZentrileAUInstance& instance, uint32_t channels, uint32_t frames = libraryBlockSize)
 {
     RenderedBlock block { std::vector<std::vector<float>> (channels, std::vector<float> (frames)),
                           std::vector<std::vector<float>> (channels, std::vector<float> (frames, 9.0f)),
@@ -79,7 +79,7 @@ TEST (StandInLibrary, BothFactoriesMakeIndependentInstancesOfThePlugin)
     first->setBypass (first.get(), 1);
     EXPECT_EQ (second->getBypass (second.get()), 0);
 
-    ASSERT_EQ (first->initialise (first.get(), 48000.0, blockSize, 1), ZentrileAUStatusOk);
+    ASSERT_EQ (first->initialise (first.get(), 48000.0, libraryBlockSize, 1), ZentrileAUStatusOk);
     EXPECT_EQ (renderNoise (*second, 2).status, ZentrileAUStatusUninitialised);
 }
 
@@ -190,7 +190,7 @@ TEST_P (StandInBypassTest, BypassedInstancePassesTheInputThrough)
     const auto instance = create();
     ASSERT_NE (instance, nullptr);
     setValue (*instance, "outtrimKnob", -12.0f); // would change the level if processed
-    ASSERT_EQ (instance->initialise (instance.get(), 44100.0, blockSize, channels), ZentrileAUStatusOk);
+    ASSERT_EQ (instance->initialise (instance.get(), 44100.0, libraryBlockSize, channels), ZentrileAUStatusOk);
 
     instance->setBypass (instance.get(), 1);
     EXPECT_EQ (instance->getBypass (instance.get()), 1);
@@ -211,11 +211,11 @@ TEST (StandInLibrary, RenderFollowsTheLifecycleAndTheBusRule)
     ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (renderNoise (*instance, 2).status, ZentrileAUStatusUninitialised);
-    EXPECT_EQ (instance->initialise (instance.get(), 48000.0, blockSize, 3), ZentrileAUStatusUnsupportedLayout);
+    EXPECT_EQ (instance->initialise (instance.get(), 48000.0, libraryBlockSize, 3), ZentrileAUStatusUnsupportedLayout);
 
-    ASSERT_EQ (instance->initialise (instance.get(), 48000.0, blockSize, 2), ZentrileAUStatusOk);
-    EXPECT_EQ (renderNoise (*instance, 2, blockSize + 1).status, ZentrileAUStatusTooManyFrames);
-    EXPECT_EQ (renderNoise (*instance, 2, blockSize).status, ZentrileAUStatusOk);
+    ASSERT_EQ (instance->initialise (instance.get(), 48000.0, libraryBlockSize, 2), ZentrileAUStatusOk);
+    EXPECT_EQ (renderNoise (*instance, 2, libraryBlockSize + 1).status, ZentrileAUStatusTooManyFrames);
+    EXPECT_EQ (renderNoise (*instance, 2, libraryBlockSize).status, ZentrileAUStatusOk);
     EXPECT_EQ (renderNoise (*instance, 2, 1).status, ZentrileAUStatusOk);
 
     ZentrileAUBusInfo input {}, output {};
@@ -242,17 +242,17 @@ TEST (StandInLibrary, SteadyRenderingAllocatesNothing)
         ASSERT_GT (creation.allocations(), 0);
     }
     ASSERT_NE (instance, nullptr);
-    ASSERT_EQ (instance->initialise (instance.get(), 48000.0, blockSize, 2), ZentrileAUStatusOk);
+    ASSERT_EQ (instance->initialise (instance.get(), 48000.0, libraryBlockSize, 2), ZentrileAUStatusOk);
     ASSERT_EQ (renderNoise (*instance, 2).status, ZentrileAUStatusOk); // the first block loads a model
 
-    std::vector<std::vector<float>> audio (2, std::vector<float> (blockSize, 0.1f));
+    std::vector<std::vector<float>> audio (2, std::vector<float> (libraryBlockSize, 0.1f));
     float* channels[] { audio[0].data(), audio[1].data() };
 
     const AllocationCounter::Scope steady;
-    for (uint32_t frames = 1; frames <= blockSize; ++frames)
+    for (uint32_t frames = 1; frames <= libraryBlockSize; ++frames)
         ASSERT_EQ (instance->render (instance.get(), channels, channels, frames), ZentrileAUStatusOk);
     instance->setBypass (instance.get(), 1);
-    for (uint32_t frames = 1; frames <= blockSize; frames += 17)
+    for (uint32_t frames = 1; frames <= libraryBlockSize; frames += 17)
         ASSERT_EQ (instance->render (instance.get(), channels, channels, frames), ZentrileAUStatusOk);
 
     EXPECT_EQ (steady.allocations(), 0);
