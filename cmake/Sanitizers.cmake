@@ -36,8 +36,9 @@ function(zentrile_instrument_for_fuzzing)
     set_property(SOURCE ${sources} TARGET_DIRECTORY Zentrile
         APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
     # The framework's WAV reader turns channel-mask bits into its channel-type
-    # enum, a harmless conversion that the enum check would report on every
-    # odd channel mask a fuzzed file holds.
-    set_property(SOURCE "${audio_formats}" TARGET_DIRECTORY Zentrile
+    # enum (in the audio-basics module), a harmless conversion that the enum
+    # check would report on every odd channel mask a fuzzed file holds.
+    set_property(SOURCE "${audio_formats}" "${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+        TARGET_DIRECTORY Zentrile
         APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=enum)
 endfunction()
