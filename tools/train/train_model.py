@@ -58,7 +58,7 @@ def parse_args(argv=None):
     p.add_argument("--lr-min", type=float, default=2e-5)
     p.add_argument("--patience", type=int, default=6,
                    help="epochs without a 1 %% relative gain before the rate halves")
-    p.add_argument("--symmetry", type=float, default=10.0,
+    p.add_argument("--symmetry", type=float, default=30.0,
                    help="weight of the odd-symmetry term; 0 trains without mirrored pairs")
     p.add_argument("--seed", type=int, default=None, help="default 200 + index")
     p.add_argument("--data-dir", default=os.path.join(REPO, "build-train", "data-full"))
@@ -239,6 +239,10 @@ def main(argv=None):
         with open(log_path, "a") as f:
             f.write(f"from epoch {state['epoch']}: odd-symmetry term, weight {args.symmetry:g}, "
                     "mirrored pairs in every batch; best epoch chosen anew\n")
+    elif args.symmetry > 0 and state.get("symmetry_weight", 10.0) != args.symmetry:
+        with open(log_path, "a") as f:
+            f.write(f"from epoch {state['epoch']}: odd-symmetry weight {args.symmetry:g}\n")
+    state["symmetry_weight"] = args.symmetry
 
     seg_len = args.warmup + args.window * args.windows_per_segment
     buffers = tuple(np.zeros((args.batch, seg_len, 1), np.float32) for _ in range(3))
