@@ -61,4 +61,14 @@ if(ZENTRILE_SANITIZERS)
             set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
         endif()
     endforeach()
+
+    # The framework's modules that no test spends its time in are compiled
+    # without optimisation there: instrumented and optimised, the largest of
+    # them took four times as long to compile. They are checked all the same.
+    # Drawing, buffers, filters, strings and the ValueTree reader keep the
+    # optimisation, as the tests and the fuzz targets run through them.
+    foreach(module juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_devices juce_audio_utils juce_events)
+        set_property(SOURCE "${JUCE_MODULES_DIR}/${module}/${module}.cpp" TARGET_DIRECTORY Zentrile
+            APPEND PROPERTY COMPILE_OPTIONS -O0)
+    endforeach()
 endif()

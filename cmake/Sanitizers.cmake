@@ -19,9 +19,10 @@ if(ZENTRILE_SANITIZERS)
 endif()
 
 # libFuzzer's coverage instrumentation for the plug-in's own sources in the
-# shared code, and for the framework's ValueTree reader, which a saved state
-# reaches, and its audio-file readers, which the host's reading reaches: the fuzz targets see which paths an input takes through them. The
-# rest of the framework stays uninstrumented, which keeps the build quicker.
+# shared code, for the framework's ValueTree reader, which a saved state
+# reaches, and for its audio-file readers, which the host's reading reaches:
+# the fuzz targets see which paths an input takes through them. The rest of
+# the framework stays uninstrumented, which keeps the build quicker.
 # Only in an AddressSanitizer build, whose runtime serves the coverage
 # callbacks in the executables that are not fuzz targets. Call it once every
 # source of the shared code is known.
