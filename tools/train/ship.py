@@ -1,4 +1,4 @@
-"""Ships the best epoch of each full-range training as the model files.
+"""Ships the best (or the last) epoch of each full-range training as the model files.
 
   /usr/bin/python3 tools/train/ship.py --indices 0,1,2,3,4
 
@@ -66,6 +66,8 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--indices", default="0,1,2,3,4")
     p.add_argument("--data-dir", default=os.path.join(REPO, "build-train", "data-full"))
+    p.add_argument("--epoch", choices=("best", "latest"), default="best",
+                   help="the epoch with the best validation score, or the last one trained")
     args = p.parse_args()
     torch.set_num_threads(1)
     resources = os.path.join(REPO, "resources")
@@ -73,13 +75,14 @@ def main():
     for index in (int(v) for v in args.indices.split(",")):
         ck = torch.load(os.path.join(HERE, "checkpoints", f"model{index}", "latest.pt"))
         model = network.ResidualLSTM()
-        model.load_state_dict(ck["best_model"])
+        model.load_state_dict(ck["best_model"] if args.epoch == "best" else ck["model"])
         offset = network.remove_rest_offset(model)
         path = os.path.join(resources, fixtures.model_file_name(index))
         export_model.write_model(model.state_dict(), path)
         export_model.check_round_trip(model.state_dict(), path)
         print(f"{path}: rest offset {offset:+.2e} removed")
-        print(f"{path}: epoch {ck['state']['best_epoch']} of {ck['state']['epoch']}")
+        shipped_epoch = ck["state"]["best_epoch"] if args.epoch == "best" else ck["state"]["epoch"]
+        print(f"{path}: epoch {shipped_epoch} of {ck['state']['epoch']}")
     fixtures.write(resources, fixture_dir)
 
     x, bounds = level_sweep_input(args.data_dir)
