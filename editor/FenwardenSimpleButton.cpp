@@ -1,5 +1,7 @@
 #include "editor/FenwardenSimpleButton.h"
 
+#include "editor/TwoFrameStrip.h"
+
 FenwardenSimpleButton::FenwardenSimpleButton (const juce::String& name)
     : juce::Button (name)
 {
@@ -7,15 +9,5 @@ FenwardenSimpleButton::FenwardenSimpleButton (const juce::String& name)
 
 void FenwardenSimpleButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
-    if (! buttonImage.isValid())
-        return;
-
-    const int halfHeight = buttonImage.getHeight() / 2;
-    if (halfHeight <= 0)
-        return;
-
-    g.drawImage (buttonImage,
-                 0, 0, getWidth(), getHeight() / 2,
-                 0, shouldDrawButtonAsDown ? halfHeight : 0, buttonImage.getWidth(), halfHeight,
-                 false);
+    TwoFrameStrip::drawFrame (g, buttonImage, shouldDrawButtonAsDown, getWidth(), getHeight() / 2);
 }

@@ -1,5 +1,7 @@
 #include "editor/Fenwardentogglebutton.h"
 
+#include "editor/TwoFrameStrip.h"
+
 Fenwardentogglebutton::Fenwardentogglebutton (const juce::String& name)
     : juce::ToggleButton (name)
 {
@@ -7,15 +9,5 @@ Fenwardentogglebutton::Fenwardentogglebutton (const juce::String& name)
 
 void Fenwardentogglebutton::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (! buttonImage.isValid())
-        return;
-
-    const int halfHeight = buttonImage.getHeight() / 2;
-    if (halfHeight <= 0)
-        return;
-
-    g.drawImage (buttonImage,
-                 0, 0, getWidth(), getHeight(),
-                 0, getToggleState() ? 0 : halfHeight, buttonImage.getWidth(), halfHeight,
-                 false);
+    TwoFrameStrip::drawFrame (g, buttonImage, ! getToggleState(), getWidth(), getHeight());
 }
