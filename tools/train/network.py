@@ -159,6 +159,34 @@ def remove_rest_offset(model, samples=48000):
     return offset
 
 
+def rest_outputs(model, amplitudes=(0.003, 0.01, 0.03, 0.1, -0.01), settle=48000):
+    """Output at rest `settle` samples after a 5 ms half-sine pulse of each
+    amplitude, the pulse itself after `settle` samples of silence from zero
+    state; first the output without any pulse."""
+    n_pulse = 240
+    pulse = torch.sin(torch.pi * torch.arange(n_pulse) / n_pulse)
+    x = torch.zeros(1 + len(amplitudes), 2 * settle, 1)
+    for k, a in enumerate(amplitudes):
+        x[1 + k, settle:settle + n_pulse, 0] = a * pulse
+    with torch.no_grad():
+        y, _ = model(x)
+    return y[:, -1, 0].numpy()
+
+
+def rest_state_gap(model):
+    """Largest difference between the output at rest after a small pulse
+    and without one: 0 for a network with a single state at rest."""
+    rest = rest_outputs(model)
+    return float(np.max(np.abs(rest[1:] - rest[0])))
+
+
+def damp_recurrence(model, unit, scale):
+    """Scales the recurrent weights into all four gates of one unit."""
+    with torch.no_grad():
+        for g in range(4):
+            model.rec.weight_hh_l0[g * HIDDEN + unit, :] *= scale
+
+
 def run_long(model, x, segment=96000, warmup=4096):
     """Output for a long 1-D signal, in segments run side by side.
 

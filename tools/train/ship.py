@@ -80,7 +80,8 @@ def main():
         path = os.path.join(resources, fixtures.model_file_name(index))
         export_model.write_model(model.state_dict(), path)
         export_model.check_round_trip(model.state_dict(), path)
-        print(f"{path}: rest offset {offset:+.2e} removed")
+        print(f"{path}: rest offset {offset:+.2e} removed, gap between the rest states "
+              f"{network.rest_state_gap(model):.1e}")
         shipped_epoch = ck["state"]["best_epoch"] if args.epoch == "best" else ck["state"]["epoch"]
         print(f"{path}: epoch {shipped_epoch} of {ck['state']['epoch']}")
     fixtures.write(resources, fixture_dir)
