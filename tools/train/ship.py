@@ -2,7 +2,8 @@
 
   /usr/bin/python3 tools/train/ship.py --indices 0,1,2,3,4
 
-For every index: writes resources/Wm3<index+1>.json from the best weights in
+For every index: writes resources/Wm3<index+1>.json from the best (with
+`--epoch latest`, the last) weights in
 tools/train/checkpoints/model<index>/latest.pt, with the output at rest moved
 to 0 through the dense bias (checked bit for bit after writing), then rewrites the fixtures of the C++ tests (tests/fixtures/models):
 the reference-clip outputs (fixtures.py) and the level-sweep fixture:
