@@ -46,7 +46,8 @@ def main():
     ck = torch.load(path)
     model = network.ResidualLSTM()
     model.load_state_dict(ck["model"])
-    print(f"epoch {ck['state']['epoch']}: gap between the rest states {network.rest_state_gap(model):.2e}")
+    gap_before = network.rest_state_gap(model)
+    print(f"epoch {ck['state']['epoch']}: gap between the rest states {gap_before:.2e}")
     if args.scan:
         for unit in range(network.HIDDEN):
             damped = copy.deepcopy(model)
@@ -55,7 +56,6 @@ def main():
         return 0
     if args.unit is None:
         p.error("--unit is needed unless --scan")
-    gap_before = network.rest_state_gap(model)
     network.damp_recurrence(model, args.unit, args.scale)
     gap_after = network.rest_state_gap(model)
     best = network.ResidualLSTM()
