@@ -56,13 +56,11 @@ def main():
         return 0
     if args.unit is None:
         p.error("--unit is needed unless --scan")
-    network.damp_recurrence(model, args.unit, args.scale)
+    for key in ("best_model", "model"):
+        model.load_state_dict(ck[key])
+        network.damp_recurrence(model, args.unit, args.scale)
+        ck[key] = {k: t.clone() for k, t in model.state_dict().items()}
     gap_after = network.rest_state_gap(model)
-    best = network.ResidualLSTM()
-    best.load_state_dict(ck["best_model"])
-    network.damp_recurrence(best, args.unit, args.scale)
-    ck["model"] = model.state_dict()
-    ck["best_model"] = {k: t.clone() for k, t in best.state_dict().items()}
     state = ck["state"]
     state.setdefault("damped", []).append({"epoch": state["epoch"], "unit": args.unit, "scale": args.scale})
     state["best_score"] = float("inf")

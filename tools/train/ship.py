@@ -76,14 +76,15 @@ def main():
     for index in (int(v) for v in args.indices.split(",")):
         ck = torch.load(os.path.join(HERE, "checkpoints", f"model{index}", "latest.pt"))
         model = network.ResidualLSTM()
-        model.load_state_dict(ck["best_model"] if args.epoch == "best" else ck["model"])
+        weights, shipped_epoch = ((ck["best_model"], ck["state"]["best_epoch"]) if args.epoch == "best"
+                                  else (ck["model"], ck["state"]["epoch"]))
+        model.load_state_dict(weights)
         offset = network.remove_rest_offset(model)
         path = os.path.join(resources, fixtures.model_file_name(index))
         export_model.write_model(model.state_dict(), path)
         export_model.check_round_trip(model.state_dict(), path)
         print(f"{path}: rest offset {offset:+.2e} removed, gap between the rest states "
               f"{network.rest_state_gap(model):.1e}")
-        shipped_epoch = ck["state"]["best_epoch"] if args.epoch == "best" else ck["state"]["epoch"]
         print(f"{path}: epoch {shipped_epoch} of {ck['state']['epoch']}")
     fixtures.write(resources, fixture_dir)
 
