@@ -2,9 +2,9 @@
 # Writes the macOS variant of the embedded resources' code with the resource
 # generator, assembles it for x86-64 macOS with clang's integrated assembler
 # and checks the object: Mach-O, and every resource that BinaryData.h names
-# defined as a global symbol, with its bytes and the trailing zero byte. The
-# listing, compiled for the same target, refers to exactly those symbols, and
-# the header is the one the Linux build uses.
+# defined as a global symbol, with room for its bytes and the trailing zero
+# byte before the next one. The listing, compiled for the same target, refers
+# to exactly those symbols, and the header is the one the Linux build uses.
 #
 #   macos-resource-assembly.sh SOURCE_DIR WORK_DIR LINUX_HEADER
 set -euo pipefail
