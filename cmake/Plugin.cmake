@@ -1,6 +1,20 @@
 # The plug-in target. `Zentrile` itself is the shared-code static library that
 # every plug-in format, the Audio Unit stand-in, the tests and the benchmarks
 # link, so all of them run exactly the same code.
+#
+# The formats: on macOS the Audio Unit, VST3 and the standalone application;
+# on Linux VST3, LV2 and the standalone application. The Audio Unit's codes
+# (manufacturer Brwk, subtype Zntr, an effect) and its factory exports
+# ZentrileAUFactory and JuceAUFactory are set here for both: the stand-in on
+# Linux serves the same entry points.
+
+if(APPLE)
+    set(plugin_formats AU VST3 Standalone)
+    set(lv2_arguments)
+else()
+    set(plugin_formats VST3 LV2 Standalone)
+    set(lv2_arguments LV2URI "https://brindlewick.invalid/plugins/zentrile")
+endif()
 
 juce_add_plugin(Zentrile
     PRODUCT_NAME "Zentrile"
@@ -9,9 +23,10 @@ juce_add_plugin(Zentrile
     PLUGIN_MANUFACTURER_CODE Brwk
     PLUGIN_CODE Zntr
     AU_MAIN_TYPE kAudioUnitType_Effect
+    AU_EXPORT_PREFIX ZentrileAU
     VERSION ${PROJECT_VERSION}
-    FORMATS AU VST3 LV2 Standalone
-    LV2URI "https://brindlewick.invalid/plugins/zentrile"
+    FORMATS ${plugin_formats}
+    ${lv2_arguments}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -21,12 +36,9 @@ juce_add_plugin(Zentrile
 
 target_compile_definitions(Zentrile
     PUBLIC
-        JucePlugin_LV2URI="https://brindlewick.invalid/plugins/zentrile"
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0)
 
@@ -38,9 +50,23 @@ target_link_libraries(Zentrile
         juce::juce_dsp
     PUBLIC
         nlohmann_json::nlohmann_json
-        PkgConfig::ZentrileImageCodecs
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# What Debian's JUCE needs on Linux. Its settings check sets the LV2 URI to the
+# plug-in's name wherever the LV2 wrapper's own definitions are not seen, so
+# the shared code is given the URI too. Its framework comes without the FLAC
+# and Ogg Vorbis sources and without its bundled image codecs and zlib: those
+# two audio codecs are switched off and the system's image codecs and zlib
+# linked instead.
+if(ZENTRILE_LINUX)
+    target_compile_definitions(Zentrile
+        PUBLIC
+            JucePlugin_LV2URI="https://brindlewick.invalid/plugins/zentrile"
+            JUCE_USE_FLAC=0
+            JUCE_USE_OGGVORBIS=0)
+    target_link_libraries(Zentrile PUBLIC PkgConfig::ZentrileImageCodecs)
+endif()
 
 # Consumers other than the plug-in formats (tests, benchmarks, the Audio Unit
 # stand-in, command-line tools) take the shared code's include paths and
@@ -56,7 +82,7 @@ endfunction()
 # A sanitizer build is for the tests and the fuzz targets: it leaves the
 # plug-in formats out of its default target.
 if(ZENTRILE_SANITIZERS)
-    foreach(target Zentrile_VST3 Zentrile_LV2 Zentrile_Standalone juce_lv2_helper)
+    foreach(target Zentrile_AU Zentrile_VST3 Zentrile_LV2 Zentrile_Standalone juce_lv2_helper)
         if(TARGET ${target})
             set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
         endif()

@@ -7,7 +7,8 @@
 
 set(ZENTRILE_SANITIZERS "" CACHE STRING "Sanitizers for every target (-fsanitize=...), empty for none")
 
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# LLVM's clang, which brings libFuzzer; Apple's clang does not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     option(ZENTRILE_BUILD_FUZZERS "Build the libFuzzer targets" ON)
 else()
     set(ZENTRILE_BUILD_FUZZERS OFF)
