@@ -1,7 +1,7 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "platform/ReplacementFile.h"
 #include "presets/PresetFileReader.h"
-#include "presets/PresetFileWriter.h"
 
 namespace
 {
@@ -77,5 +77,5 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
     // The old preset is replaced only once the new one is completely
     // written, so a failed save (full disk, no permission) loses nothing.
     if (file != juce::File())
-        PresetFileWriter::replaceContent (file, blob);
+        ReplacementFile::replaceContent (file.getFullPathName().toStdString(), blob.getData(), blob.getSize());
 }

@@ -1,7 +1,9 @@
 #include "processor/ModelFileStore.h"
 
+#include "platform/ReplacementFile.h"
 #include "processor/ModelResources.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <iostream>
@@ -81,43 +83,28 @@ bool ModelFileStore::holdsOwnModel (int position) noexcept
 
 ModelFileStore::WriteResult ModelFileStore::writeIfDifferent (const juce::File& file, const void* data, size_t size)
 {
-    // A directory of that name, or a missing Documents folder, makes the
-    // write fail: the file is skipped and loading it later falls back to the
-    // embedded copy.
-    if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return WriteResult::notWritten;
     if (holdsExactly (file, data, size))
         return WriteResult::alreadyIdentical;
 
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-        if (! stream.openedOk() || ! stream.write (data, size))
-            return WriteResult::notWritten;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return WriteResult::notWritten;
-    }
-    return temporary.overwriteTargetFileWithTemporary() ? WriteResult::written : WriteResult::notWritten;
+    // A directory of that name, or a missing Documents folder, makes the
+    // write fail: the file is skipped and loading it later falls back to the
+    // embedded copy.
+    return ReplacementFile::replaceContent (file.getFullPathName().toStdString(), data, size)
+               ? WriteResult::written
+               : WriteResult::notWritten;
 }
 
 void ModelFileStore::removeStaleTemporaryFiles()
 {
-    // juce::TemporaryFile names them after the target: "Wm31_temp" followed
-    // by a random hexadecimal number (and a count when that name was taken),
-    // with the target's extension.
     const auto now = juce::Time::getCurrentTime();
-    for (const auto& resource : ModelResources::all())
+    for (const auto& file : getFolder().findChildFiles (juce::File::findFiles, false, ".*.tmp"))
     {
-        const juce::File target = getFolder().getChildFile (resource.fileName);
-        const auto prefix = target.getFileNameWithoutExtension() + "_temp";
-        for (const auto& file : getFolder().findChildFiles (juce::File::findFiles, false, prefix + "*" + target.getFileExtension()))
-        {
-            const auto tail = file.getFileNameWithoutExtension().fromFirstOccurrenceOf (prefix, false, false);
-            if (tail.isNotEmpty() && tail.containsOnly ("0123456789abcdef()")
-                && file.getLastModificationTime() < now - staleTemporaryAge)
-                file.deleteFile();
-        }
+        const auto name = file.getFileName().toStdString();
+        const auto isModelWrite = std::any_of (ModelResources::all().begin(), ModelResources::all().end(),
+                                               [&name] (const auto& resource)
+                                               { return ReplacementFile::isTemporaryFileFor (name, resource.fileName); });
+        if (isModelWrite && file.getLastModificationTime() < now - staleTemporaryAge)
+            file.deleteFile();
     }
 }
 

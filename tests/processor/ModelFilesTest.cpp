@@ -183,12 +183,12 @@ TEST_F (ModelFiles, StaleTemporaryFilesOfTheirNamingAreRemovedAtStart)
         return file;
     };
 
-    const juce::File removed[] = { create ("Wm31_temp1a2b3c4d.json", true), create ("Wm35_tempdeadbeef2.json", true) };
+    const juce::File removed[] = { create (".zentrile-Wm31.json-1a2B3c.tmp", true), create (".zentrile-Wm35.json-deadBF.tmp", true) };
     const juce::File kept[] = {
-        create ("Wm32_temp5e6f.json", false),     // may be another process's write in progress
-        create ("Wm31_template.json", true),      // not a temporary file's name
-        create ("Wm31_temp1a2b.txt", true),       // another extension
-        create ("Wm36_temp1a2b.json", true),      // not a model file's name
+        create (".zentrile-Wm32.json-5e6f7g.tmp", false), // may be another process's write in progress
+        create (".zentrile-Wm31.json-1a2b.tmp", true),    // not a temporary file's name
+        create (".zentrile-Wm31.json-1a2b3c.json", true), // another ending
+        create (".zentrile-Wm36.json-1a2b3c.tmp", true),  // not a model file's name
     };
 
     { VelmarchAudioProcessor processor; }

@@ -2,18 +2,12 @@
 // tmpfs of a few hundred KB that the test mounts itself, which needs root.
 // Elsewhere the tests are skipped with the reason.
 
+#include "tests/support/SmallDisk.h"
 #include "tests/tools/CommandRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace
 {
@@ -22,38 +16,14 @@ class HostDiskFullTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "not running as root, so no small filesystem can be mounted for the disk-full case";
-
-        ASSERT_TRUE (small.createDirectory());
-        if (::mount ("tmpfs", small.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs for the disk-full case: " << std::strerror (errno);
-        mounted = true;
+        if (! disk.mounted)
+            GTEST_SKIP() << disk.problem.toStdString();
 
         const auto made = runCommand ({ ZENTRILE_DEMO_CLIP_PATH, folder.path ("clip.wav"), "--seconds", "2" });
         ASSERT_EQ (made.exitCode, 0) << made.err;
     }
 
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2 (small.getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-
-    // Fills the small filesystem to the last byte.
-    void fillUp() const
-    {
-        const auto fd = ::open (small.getChildFile ("filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE (fd, 0);
-        const std::vector<char> page (4096, 'f');
-        while (::write (fd, page.data(), page.size()) > 0)
-        {
-        }
-        while (::write (fd, page.data(), 1) > 0)
-        {
-        }
-        ::close (fd);
-    }
+    void fillUp() const { ASSERT_TRUE (disk.fill()); }
 
     static CommandResult runHost (std::vector<std::string> arguments)
     {
@@ -78,8 +48,8 @@ protected:
     }
 
     ScratchFolder folder;
-    juce::File small = folder.file ("small");
-    bool mounted = false;
+    SmallDisk disk { folder.file ("small") };
+    const juce::File& small = disk.folder;
 };
 
 TEST_F (HostDiskFullTest, RenderThatDoesNotFitLeavesTheOldOutput)

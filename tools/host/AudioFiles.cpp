@@ -11,7 +11,30 @@ std::string pathOf (const juce::File& file)
 
 constexpr int floatBitDepth = 32;
 constexpr int integerBitDepth = 24;
+
+// Hands every write to the file; the file, not the stream, owns the
+// descriptor and the error state, so deleting the stream leaves it open.
+class ReplacementFileStream : public juce::OutputStream
+{
+public:
+    explicit ReplacementFileStream (ReplacementFile& fileToUse) : file (fileToUse) {}
+
+    void flush() override {}
+    bool setPosition (juce::int64 newPosition) override { return file.setPosition (newPosition); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t size) override { return file.write (data, size); }
+
+private:
+    ReplacementFile& file;
+};
 } // namespace
+
+void throwUnless (bool succeeded, const ReplacementFile& file)
+{
+    if (! succeeded)
+        throw HostError::failure (file.getError().empty() ? "cannot write " + file.getTargetPath() + ": the write was refused"
+                                                          : file.getError());
+}
 
 AudioFiles::AudioFiles()
 {
@@ -63,9 +86,11 @@ juce::AudioFormat& AudioFiles::formatForWriting (const juce::File& file, bool fl
 
 AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& target,
                                   double sampleRate, int numChannels, bool floatSamples)
-    : file (target)
+    : file (pathOf (target))
 {
-    auto stream = file.createStream();
+    throwUnless (file.isOpen(), file);
+
+    auto stream = std::make_unique<ReplacementFileStream> (file);
     const auto bits = floatSamples ? floatBitDepth : integerBitDepth;
     writer.reset (format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
     if (writer == nullptr)
@@ -77,17 +102,16 @@ AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& t
 
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-        file.throwWriteError();
+    throwUnless (writer->writeFromAudioSampleBuffer (buffer, 0, numSamples), file);
 }
 
 void AudioFileWriter::finishWriting()
 {
     writer.reset(); // completes the header
-    file.finishWriting();
+    throwUnless (file.finishWriting(), file);
 }
 
 void AudioFileWriter::replaceTarget()
 {
-    file.replaceTarget();
+    throwUnless (file.replaceTarget(), file);
 }

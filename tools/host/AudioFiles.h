@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ReplacementFile.h"
 #include "tools/host/AudioFileReader.h"
-#include "tools/host/ReplacementFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,6 +24,9 @@ public:
 private:
     juce::AudioFormatManager formats;
 };
+
+// Throws HostError with the file's account of its failure unless `succeeded`.
+void throwUnless (bool succeeded, const ReplacementFile& file);
 
 // A new audio file, written under a temporary name beside the target and
 // renamed onto it by replaceTarget(), so that the target is never left

@@ -6,7 +6,6 @@
 #include "tools/host/PluginLibrary.h"
 #include "tools/host/PluginParameters.h"
 #include "tools/host/ProgressBar.h"
-#include "tools/host/ReplacementFile.h"
 #include "tools/host/StateFile.h"
 
 #include <filesystem>
@@ -67,9 +66,7 @@ void writeStateFile (const MemoryStateDictionary::Bytes& blob, ReplacementFile& 
     if (blob.empty())
         throw HostError::failure ("the plug-in saved no state");
 
-    if (! file.write (blob.data(), blob.size()))
-        file.throwWriteError();
-    file.finishWriting();
+    throwUnless (file.write (blob.data(), blob.size()) && file.finishWriting(), file);
 }
 
 void restoreStateFile (ZentrileAUInstance& instance, const juce::File& file)
@@ -164,7 +161,9 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
 
     // Both files are complete on the disk before either replaces its target.
     AudioFileWriter writer (outputFormat, output, reader->getSampleRate(), reader->getNumChannels(), floatSamples);
-    const auto stateFile = savesState ? std::make_unique<ReplacementFile> (stateOutput) : nullptr;
+    const auto stateFile = savesState ? std::make_unique<ReplacementFile> (pathOf (stateOutput)) : nullptr;
+    if (stateFile != nullptr)
+        throwUnless (stateFile->isOpen(), *stateFile);
     const auto result = renderAudio (*instance, *reader, writer, blockSize);
     writer.finishWriting();
 
@@ -173,7 +172,7 @@ int runRenderCommand (const CommandLine& commandLine, std::ostream& out)
 
     writer.replaceTarget();
     if (stateFile != nullptr)
-        stateFile->replaceTarget();
+        throwUnless (stateFile->replaceTarget(), *stateFile);
 
     out << "Wrote " << pathOf (output) << ": " << result.samples << " samples, "
         << formatNumber (result.sampleRate) << " Hz, " << (result.channels == 1 ? "mono" : "stereo") << ", "
