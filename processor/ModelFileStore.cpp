@@ -96,6 +96,8 @@ ModelFileStore::WriteResult ModelFileStore::writeIfDifferent (const juce::File& 
 
 void ModelFileStore::removeStaleTemporaryFiles()
 {
+    // The temporary files of model writes, told apart from every other file
+    // by the names that the replacement gives them.
     const auto now = juce::Time::getCurrentTime();
     for (const auto& file : getFolder().findChildFiles (juce::File::findFiles, false, ".*.tmp"))
     {
