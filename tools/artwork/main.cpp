@@ -12,6 +12,7 @@
 //       editor-quarter.png (the smallest window) and contact-sheet.png into
 //       DOCSDIR; with --full FILE.png also the editor at its design size
 
+#include "platform/ReplacementFile.h"
 #include "tools/artwork/ArtworkRenderer.h"
 #include "tools/artwork/EditorPreview.h"
 
@@ -50,16 +51,13 @@ juce::Typeface::Ptr loadTypeface (const juce::File& file)
 
 void writePng (const juce::Image& image, const juce::File& file)
 {
-    // Written beside the target and moved into place, so that a failed run
-    // never leaves a half-written bitmap.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-            throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw std::runtime_error ("cannot replace " + file.getFullPathName().toStdString());
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        throw std::runtime_error ("cannot encode " + file.getFullPathName().toStdString());
+    // Replaces the target only once the whole bitmap is on the disk, so that
+    // a failed run never leaves a half-written one.
+    if (! ReplacementFile::replaceContent (file.getFullPathName().toStdString(), png.getData(), png.getDataSize()))
+        throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
 }
 
 juce::File existingDirectory (const juce::String& text)

@@ -2,6 +2,7 @@
 // for the same seed, as a 48 kHz WAV file to run through the plug-in.
 
 #include "tools/democlip/ClipComposer.h"
+#include "platform/ReplacementFile.h"
 #include "tools/democlip/ClipRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -88,14 +89,11 @@ void writeWav (const juce::AudioBuffer<float>& clip, const juce::File& target)
     if (! target.getParentDirectory().isDirectory())
         throw std::runtime_error ("output folder does not exist: " + target.getParentDirectory().getFullPathName().toStdString());
 
-    // Written beside the target and renamed onto it, so a failure never
-    // leaves a half-written clip.
-    juce::TemporaryFile temporary (target);
+    juce::MemoryBlock wav;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            throw std::runtime_error ("cannot write " + target.getFullPathName().toStdString());
-
+        // The writer owns the stream and finishes the header when it is
+        // deleted; the stream then trims the block to what was written.
+        auto stream = std::make_unique<juce::MemoryOutputStream> (wav, false);
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
             stream.get(), clipSampleRate, (unsigned int) clip.getNumChannels(), clipBitDepth, {}, 0));
         if (writer == nullptr)
@@ -106,8 +104,10 @@ void writeWav (const juce::AudioBuffer<float>& clip, const juce::File& target)
             throw std::runtime_error ("cannot write " + target.getFullPathName().toStdString());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw std::runtime_error ("cannot move the clip onto " + target.getFullPathName().toStdString());
+    // Replaces the target only once the whole clip is on the disk, so a
+    // failure never leaves a half-written clip.
+    if (! ReplacementFile::replaceContent (target.getFullPathName().toStdString(), wav.getData(), wav.getSize()))
+        throw std::runtime_error ("cannot write " + target.getFullPathName().toStdString());
 }
 } // namespace
 
