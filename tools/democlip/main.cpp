@@ -1,8 +1,8 @@
 // zentrile-demo-clip: writes a few seconds of plucked-string guitar, the same
 // for the same seed, as a 48 kHz WAV file to run through the plug-in.
 
-#include "tools/democlip/ClipComposer.h"
 #include "platform/ReplacementFile.h"
+#include "tools/democlip/ClipComposer.h"
 #include "tools/democlip/ClipRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
