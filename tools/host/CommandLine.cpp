@@ -2,6 +2,8 @@
 
 #include "tools/host/HostError.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 
 namespace
@@ -22,6 +24,34 @@ constexpr KnownOption knownOptions[] {
     { "--help", false },
 };
 
+// File names reach the files through juce::File, which holds text: bytes
+// that are not UTF-8 would be changed on the way, so that another file than
+// the one named is read or written. Such an argument is refused instead.
+bool isUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size()).toStdString() == text;
+}
+
+// The argument with every byte outside printable ASCII written as \xNN.
+std::string escaped (const std::string& text)
+{
+    std::string result;
+    for (const auto c : text)
+    {
+        const auto byte = (unsigned char) c;
+        if (byte >= 0x20 && byte < 0x7f)
+        {
+            result += c;
+            continue;
+        }
+        const char hex[] = "0123456789abcdef";
+        result += "\\x";
+        result += hex[byte >> 4];
+        result += hex[byte & 0xf];
+    }
+    return result;
+}
+
 const KnownOption* findOption (const std::string& name)
 {
     for (const auto& option : knownOptions)
@@ -33,6 +63,11 @@ const KnownOption* findOption (const std::string& name)
 
 CommandLine::CommandLine (int argc, const char* const* argv)
 {
+    for (int index = 1; index < argc; ++index)
+        if (const std::string argument = argv[index]; ! isUtf8 (argument))
+            throw HostError::usage ("argument is not valid UTF-8: '" + escaped (argument)
+                                    + "' (file names must be UTF-8; rename the file)");
+
     bool onlyPositionalFollow = false;
 
     for (int index = 1; index < argc; ++index)
