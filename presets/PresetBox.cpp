@@ -90,7 +90,11 @@ void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
-        if (++entriesListed > mostEntriesListed)
+        // Beyond the limit no folder is entered any more and the sub-folders
+        // being walked end at once; the preset folder's own presets are
+        // still listed, whichever entry used up the limit.
+        const bool withinLimit = ++entriesListed <= mostEntriesListed;
+        if (! withinLimit && foldersBeingWalked.size() > 1)
             break;
 
         const auto& file = entry.getFile();
@@ -99,7 +103,7 @@ void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
         {
             presets.addSorted (order, file);
         }
-        else if (file.isDirectory())
+        else if (withinLimit && file.isDirectory())
         {
             // A link back to a folder being walked would make the descent
             // endless; such a link is left out, as is a folder too deep.

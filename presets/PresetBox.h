@@ -31,8 +31,9 @@ public:
     // the store's presetFiles. Links are followed, but the listing stops at
     // limits that no real preset bank reaches, so that a link to the root of
     // the disk or a pile of nested folders cannot hold the editor: folders
-    // deeper than deepestFolderLevel below `folder` are left out, and no
-    // more than mostEntriesListed entries (files and folders) are looked at.
+    // deeper than deepestFolderLevel below `folder` are left out, and once
+    // mostEntriesListed entries (files and folders) have been looked at, no
+    // further sub-folder is listed (the presets of `folder` itself still are).
     void populateMenu (juce::PopupMenu& menu, const juce::File& folder);
 
     static constexpr int deepestFolderLevel = 16;

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P (
         BlobCase { "OneEntryTooMany",
                    [] { return CraftedStateBlobs::manyProperties (StateBlobReader::maximumEntries, 8, 200); },
                    Outcome::ignored },
+        BlobCase { "ValidButOver1MB", [] { return CraftedStateBlobs::manyProperties (1, 8, 1100000); }, Outcome::ignored },
         BlobCase { "NamesTooLong",
                    [] {
                        constexpr int count = 1024;
