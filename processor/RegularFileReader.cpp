@@ -59,26 +59,22 @@ RegularFileReader::Result RegularFileReader::read (const juce::File& file, std::
     if (const auto verdict = verdictOn (status, largestSize); verdict != Verdict::readable)
         return refusal (verdict);
 
-    // One byte more than allowed, in case the file grew meanwhile.
+    // Read to the end rather than for the size looked at, in case the file
+    // grew meanwhile.
     Result result;
     result.verdict = Verdict::readable;
-    result.bytes.setSize (largestSize + 1);
-    std::size_t size = 0;
-    while (size < result.bytes.getSize())
+    char chunk[16384];
+    for (;;)
     {
-        const auto got = ::read (fd, static_cast<char*> (result.bytes.getData()) + size, result.bytes.getSize() - size);
+        const auto got = ::read (fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return refusal (Verdict::unreadable, errno);
         if (got == 0)
-            break;
-        size += (std::size_t) got;
+            return result;
+        if (result.bytes.getSize() + (std::size_t) got > largestSize)
+            return refusal (Verdict::tooLarge);
+        result.bytes.append (chunk, (std::size_t) got);
     }
-
-    if (size > largestSize)
-        return refusal (Verdict::tooLarge);
-
-    result.bytes.setSize (size);
-    return result;
 }

@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // An empty file is a file too (replaceWithData removes the file instead).
-    if (! defaultPreset.replaceWithData (data, size) || ! defaultPreset.create())
-        std::abort();
+    FuzzEnvironment::writeFile (defaultPreset, data, size);
 
     const ProcessorPresetManager store (*processor, *processor->valueTreeState, defaultPreset.getParentDirectory(), ".fwp");
 

@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->setStateInformation (defaultState.getData(), (int) defaultState.getSize());
     processor->prepareToPlay (FuzzEnvironment::sampleRate, FuzzEnvironment::blockSize);
 
-    // An empty file is a file too (replaceWithData removes the file instead).
-    if (! stateFile.replaceWithData (data, size) || ! stateFile.create())
-        std::abort();
+    FuzzEnvironment::writeFile (stateFile, data, size);
 
     MemoryStateDictionary::Bytes blob;
     try

@@ -337,6 +337,8 @@ struct OversizedCase
     std::function<void (const juce::File&)> write;
 };
 
+void PrintTo (const OversizedCase& oversizedCase, std::ostream* stream) { *stream << oversizedCase.name; }
+
 class OversizedPreset : public PresetList,
                         public ::testing::WithParamInterface<OversizedCase>
 {
