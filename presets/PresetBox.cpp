@@ -1,6 +1,7 @@
 #include "presets/PresetBox.h"
 
-#include "presets/PresetFileReader.h"
+#include "processor/RegularFileReader.h"
+#include "processor/StateBlobReader.h"
 
 #include <filesystem>
 #include <system_error>
@@ -77,6 +78,10 @@ void PresetBox::refreshMenu()
 
 void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
 {
+    // The outermost call starts a new listing.
+    if (foldersBeingWalked.isEmpty())
+        entriesListed = 0;
+
     const auto realPath = realPathOf (folder);
     foldersBeingWalked.add (realPath);
 
@@ -85,17 +90,24 @@ void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
+        // Beyond the limit no folder is entered any more and the sub-folders
+        // being walked end at once; the preset folder's own presets are
+        // still listed, whichever entry used up the limit.
+        const bool withinLimit = ++entriesListed <= mostEntriesListed;
+        if (! withinLimit && foldersBeingWalked.size() > 1)
+            break;
+
         const auto& file = entry.getFile();
 
         if (file.hasFileExtension (presetExtension))
         {
             presets.addSorted (order, file);
         }
-        else if (file.isDirectory())
+        else if (withinLimit && file.isDirectory())
         {
             // A link back to a folder being walked would make the descent
-            // endless; such a link is left out.
-            if (foldersBeingWalked.contains (realPathOf (file)))
+            // endless; such a link is left out, as is a folder too deep.
+            if (foldersBeingWalked.size() > deepestFolderLevel || foldersBeingWalked.contains (realPathOf (file)))
                 continue;
 
             juce::PopupMenu subMenu;
@@ -148,12 +160,12 @@ void PresetBox::presetSelected()
             file = chosen;
     }
 
-    const auto stream = PresetFileReader::open (file);
-    if (stream == nullptr)
+    // A file larger than any state is refused before it is read, as are
+    // pipes and devices.
+    const auto preset = RegularFileReader::read (file, StateBlobReader::largestSize);
+    if (preset.verdict != RegularFileReader::Verdict::readable)
         return;
 
-    juce::MemoryBlock state;
-    stream->readIntoMemoryBlock (state);
-    presetManager.processor.setStateInformation (state.getData(), (int) state.getSize());
+    presetManager.processor.setStateInformation (preset.bytes.getData(), (int) preset.bytes.getSize());
     updateValueRefs();
 }

@@ -28,8 +28,16 @@ public:
 
     // Fills `menu` from `folder`: its sub-folders first as sub-menus, in
     // listing order, then its presets sorted by path; appends each preset to
-    // the store's presetFiles.
+    // the store's presetFiles. Links are followed, but the listing stops at
+    // limits that no real preset bank reaches, so that a link to the root of
+    // the disk or a pile of nested folders cannot hold the editor: folders
+    // deeper than deepestFolderLevel below `folder` are left out, and once
+    // mostEntriesListed entries (files and folders) have been looked at, no
+    // further sub-folder is listed (the presets of `folder` itself still are).
     void populateMenu (juce::PopupMenu& menu, const juce::File& folder);
+
+    static constexpr int deepestFolderLevel = 16;
+    static constexpr int mostEntriesListed = 10000;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -56,6 +64,9 @@ private:
     // Real paths of the folders that populateMenu is inside, so that a link
     // back to one of them is not walked again.
     juce::StringArray foldersBeingWalked;
+
+    // Entries looked at so far by the listing under way.
+    int entriesListed = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };

@@ -1,25 +1,29 @@
 #include "presets/ProcessorPresetManager.h"
 
 #include "platform/ReplacementFile.h"
-#include "presets/PresetFileReader.h"
+#include "processor/RegularFileReader.h"
+#include "processor/StateBlobReader.h"
 
 namespace
 {
 // A default preset is written again when it is missing or holds nothing that
-// reads as a state (a 0-byte file left behind by a full disk, for instance).
-// One that holds a state stays, whatever its values, and so does one that
-// cannot be opened or is no plain file. Only the state's own bytes are read,
-// not the whole file.
+// reads as a state: a 0-byte file left behind by a full disk, or one that the
+// bounded reader refuses (a blob crafted to exhaust the framework's reader, a
+// file larger than any state). One that holds a state stays, whatever its
+// values, and so does one that cannot be opened or is no plain file (a pipe
+// is never opened).
 bool needsWriting (const juce::File& defaultPreset)
 {
     if (! defaultPreset.existsAsFile())
         return true;
 
-    const auto stream = PresetFileReader::open (defaultPreset);
-    if (stream == nullptr)
+    const auto preset = RegularFileReader::read (defaultPreset, StateBlobReader::largestSize);
+    if (preset.verdict == RegularFileReader::Verdict::tooLarge)
+        return true;
+    if (preset.verdict != RegularFileReader::Verdict::readable)
         return false;
 
-    return ! juce::ValueTree::readFromStream (*stream).isValid();
+    return ! StateBlobReader::read (preset.bytes.getData(), preset.bytes.getSize()).isValid();
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/ModelFileStore.h"
 #include "processor/ParameterIds.h"
-#include "processor/StateBlobValidator.h"
+#include "processor/StateBlobReader.h"
 
 #include <cmath>
 
@@ -119,11 +119,10 @@ void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! StateBlobValidator::isSafeToRead (data, (size_t) sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    auto tree = StateBlobReader::read (data, (size_t) sizeInBytes);
     if (! tree.isValid())
         return;
 

@@ -4,7 +4,7 @@
 // temporary home that ProcessBlockBench.cpp sets up.)
 
 #include "processor/PluginProcessor.h"
-#include "processor/StateBlobValidator.h"
+#include "processor/StateBlobReader.h"
 #include "tests/processor/CraftedStateBlobs.h"
 
 #include <benchmark/benchmark.h>
@@ -33,10 +33,10 @@ BENCHMARK_CAPTURE (restoreBlob, children2e30, fixture ("children-2e30.bin"))->Un
 BENCHMARK_CAPTURE (restoreBlob, nestedTrees300KB, CraftedStateBlobs::nestedTrees (60000))->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (restoreBlob, nestedArrays1MB, CraftedStateBlobs::nestedArrays (200000))->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (restoreBlob, mostEntriesAndNamesAllowed1MB,
-                   CraftedStateBlobs::mostEntriesAndNamesIn1MB (StateBlobValidator::maximumEntries,
-                                                                StateBlobValidator::maximumNameBytes))
+                   CraftedStateBlobs::mostEntriesAndNamesIn1MB (StateBlobReader::maximumEntries,
+                                                                StateBlobReader::maximumNameBytes))
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (restoreBlob, oneEntryTooMany,
-                   CraftedStateBlobs::manyProperties (StateBlobValidator::maximumEntries, 8, 200))
+                   CraftedStateBlobs::manyProperties (StateBlobReader::maximumEntries, 8, 200))
     ->Unit (benchmark::kMillisecond);
 } // namespace

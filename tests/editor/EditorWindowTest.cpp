@@ -4,7 +4,14 @@
 #include "editor/Fenwardentogglebutton.h"
 #include "editor/FilmStripComponent.h"
 
+#include "support/Watchdog.h"
+
 #include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <map>
 #include <string>
@@ -79,6 +86,75 @@ INSTANTIATE_TEST_SUITE_P (
         RatioCase { "NaN", "nan", 891, 516 },
         RatioCase { "Infinity", "inf", 2548, 1476 }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+// Settings files that cannot be what the editor wrote: the editor opens at
+// once at the default size, and its next save leaves a proper file there.
+struct UnusableSettingsCase
+{
+    const char* name;
+    std::function<void (const juce::File&)> make;
+};
+
+void PrintTo (const UnusableSettingsCase& settingsCase, std::ostream* stream) { *stream << settingsCase.name; }
+
+class UnusableSettings : public EditorWindow,
+                         public ::testing::WithParamInterface<UnusableSettingsCase> {};
+
+TEST_P (UnusableSettings, OpenAtTheDefaultSizeAndAreReplacedByTheNextSave)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    GetParam().make (settingsFile());
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (60), "opening the editor");
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), 891);
+        EXPECT_EQ (editor->getHeight(), 516);
+        editor->setSize (1274, 738);
+    }
+
+    EXPECT_DOUBLE_EQ (storedRatio(), 0.5);
+}
+
+// Valid settings XML whose "sizeRatio" is 0.5, padded to `size` bytes.
+juce::String paddedSettings (int size)
+{
+    const juce::String start ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"sizeRatio\" val=\"0.5\"/>\n  <VALUE name=\"padding\" val=\"");
+    const juce::String end ("\"/>\n</PROPERTIES>\n");
+    return start + juce::String::repeatedString ("x", size - start.length() - end.length()) + end;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, UnusableSettings,
+    ::testing::Values (
+        UnusableSettingsCase { "NamedPipe",
+                               [] (const juce::File& file)
+                               { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
+        UnusableSettingsCase { "LinkToADevice",
+                               [] (const juce::File& file)
+                               { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); } },
+        UnusableSettingsCase { "DeeplyNestedElements",
+                               [] (const juce::File& file)
+                               {
+                                   ASSERT_TRUE (file.replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 200000)
+                                                                      + "<VALUE name=\"sizeRatio\" val=\"0.5\"/>"));
+                               } },
+        UnusableSettingsCase { "ValidButOver1MB",
+                               [] (const juce::File& file) { ASSERT_TRUE (file.replaceWithText (paddedSettings (1 << 20))); } }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+TEST_F (EditorWindow, ASettingsFileOfAFewKilobytesIsStillRead)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    const auto text = paddedSettings ((int) EditorSettings::largestSize);
+    ASSERT_TRUE (settingsFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    ASSERT_EQ (settingsFile().getSize(), (juce::int64) EditorSettings::largestSize);
+
+    auto editor = openEditor();
+
+    EXPECT_EQ (editor->getWidth(), 1274);
+}
 
 TEST_F (EditorWindow, KeepsTheAspectAndTheLimitsWhenTheCornerIsDragged)
 {

@@ -51,6 +51,13 @@ std::unique_ptr<VelmarchAudioProcessor> makeProcessor()
     return processor;
 }
 
+void writeFile (const juce::File& file, const void* data, size_t size)
+{
+    auto* stream = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (stream == nullptr || (size > 0 && std::fwrite (data, 1, size, stream) != size) || std::fclose (stream) != 0)
+        std::abort();
+}
+
 void playAndRequireFiniteOutput (VelmarchAudioProcessor& processor, int numBlocks)
 {
     static const auto input = twoTones();

@@ -22,6 +22,11 @@ void start();
 // A stereo processor prepared at `sampleRate` for `blockSize` samples.
 std::unique_ptr<VelmarchAudioProcessor> makeProcessor();
 
+// Makes `file` hold exactly `size` bytes (none: an empty file), written in
+// place, without the temporary file and the sync of a safe replacement;
+// aborts when that fails.
+void writeFile (const juce::File& file, const void* data, size_t size);
+
 // Runs `numBlocks` blocks of a loud two-tone signal through `processor` the
 // way a host does, and aborts with a message naming the first non-finite
 // output sample, so that libFuzzer records the input as a crash.

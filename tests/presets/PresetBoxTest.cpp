@@ -1,11 +1,14 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetBox.h"
 #include "processor/PluginProcessor.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace
@@ -324,6 +327,100 @@ TEST_F (PresetList, PickingAPresetThatIsAPipeLoadsNothing)
     EXPECT_TRUE (chooser.requests.empty()) << "the pipe exists, so nothing is asked";
     EXPECT_EQ (state(), tree);
     EXPECT_FLOAT_EQ (drive(), 0.2f);
+}
+
+// Preset files larger than any state: refused before they are read, as the
+// host's --state refuses them.
+struct OversizedCase
+{
+    const char* name;
+    std::function<void (const juce::File&)> write;
+};
+
+void PrintTo (const OversizedCase& oversizedCase, std::ostream* stream) { *stream << oversizedCase.name; }
+
+class OversizedPreset : public PresetList,
+                        public ::testing::WithParamInterface<OversizedCase>
+{
+};
+
+TEST_P (OversizedPreset, IsRefusedWithoutBeingRead)
+{
+    const auto file = presetFolder().getChildFile ("Oversized.fwp");
+    GetParam().write (file);
+    openBox();
+    setDrive (0.2f);
+    const auto tree = state().createCopy();
+
+    const Watchdog watchdog (std::chrono::seconds (60), "picking an oversized preset");
+    pick ("Oversized");
+
+    EXPECT_TRUE (state().isEquivalentTo (tree));
+    EXPECT_FLOAT_EQ (drive(), 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetList,
+    OversizedPreset,
+    ::testing::Values (
+        // 2 GB that take no disk space.
+        OversizedCase { "Sparse2GB",
+                        [] (const juce::File& file)
+                        {
+                            ASSERT_TRUE (file.create());
+                            std::filesystem::resize_file (file.getFullPathName().toStdString(), std::uintmax_t (2) << 30);
+                        } },
+        // A state the processor would take, were it not over 1 MB.
+        OversizedCase { "ValidStateOver1MB",
+                        [] (const juce::File& file)
+                        {
+                            juce::ValueTree preset ("Zentrile", { { "Padding", juce::String::repeatedString ("x", 1100000) } });
+                            preset.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", 0.4 } }), nullptr);
+                            const auto blob = blobOf (preset);
+                            ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+                        } }),
+    CaseName());
+
+// The listing follows links but stops at a depth and a number of entries that
+// no real bank reaches.
+TEST_F (PresetList, TheListingStopsBelowTheDeepestFolderLevel)
+{
+    presetFolder().getChildFile ("Default.fwp").deleteFile();
+    // 1500 nested folders, with presets at a few levels.
+    juce::String deepest;
+    for (int level = 1; level <= 1500; ++level)
+        deepest << "d/";
+    ASSERT_TRUE (presetFolder().getChildFile (deepest).createDirectory());
+    auto folder = presetFolder();
+    for (int level = 1; level <= 1500; ++level)
+    {
+        folder = folder.getChildFile ("d");
+        if (level == PresetBox::deepestFolderLevel || level == PresetBox::deepestFolderLevel + 1 || level == 1500)
+        {
+            ASSERT_TRUE (folder.getChildFile ("Level" + juce::String (level) + ".fwp").replaceWithText ("preset"));
+        }
+    }
+    ASSERT_TRUE (presetFolder().getChildFile ("Top.fwp").replaceWithText ("preset"));
+
+    const Watchdog watchdog (std::chrono::seconds (60), "listing 1500 nested folders");
+    auto& presetBox = openBox();
+
+    ASSERT_EQ (store().presetFiles.size(), 2) << describe (*presetBox.getRootMenu());
+    EXPECT_EQ (store().presetFiles[0].getFileName(), "Level" + juce::String (PresetBox::deepestFolderLevel) + ".fwp");
+    EXPECT_EQ (store().presetFiles[1].getFileName(), "Top.fwp");
+}
+
+TEST_F (PresetList, ALinkToTheRootOfTheDiskIsListedOnlyUpToTheEntryLimit)
+{
+    ASSERT_EQ (::symlink ("/", presetFolder().getChildFile ("Everything").getFullPathName().toRawUTF8()), 0);
+
+    const Watchdog watchdog (std::chrono::seconds (60), "listing a link to /");
+    auto& presetBox = openBox();
+
+    EXPECT_LE (store().presetFiles.size(), PresetBox::mostEntriesListed);
+    EXPECT_TRUE (store().presetFiles.contains (presetFolder().getChildFile ("Default.fwp")))
+        << "the preset folder's own presets are listed, whatever the link held";
+    EXPECT_EQ (presetBox.getText(), "Default");
 }
 
 // What the "Choose preset..." dialog answers when the picked file has gone.

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 #include "processor/PluginProcessor.h"
+#include "support/Watchdog.h"
+#include "tests/processor/CraftedStateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,21 @@ juce::MemoryBlock stateWithOtherValues()
     return blobOf (state);
 }
 
+juce::MemoryBlock stateFixture (const char* name)
+{
+    juce::MemoryBlock bytes;
+    juce::File (ZENTRILE_STATE_FIXTURES).getChildFile (name).loadFileAsData (bytes);
+    return bytes;
+}
+
+// A state the processor would take, were it not over 1 MB.
+juce::MemoryBlock validStateOver1MB()
+{
+    juce::ValueTree state ("Zentrile", { { "Padding", juce::String::repeatedString ("x", 1100000) } });
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", 0.4 } }), nullptr);
+    return blobOf (state);
+}
+
 class DefaultPresetAtStart : public PresetStore,
                              public ::testing::WithParamInterface<DefaultPresetCase>
 {
@@ -172,6 +189,7 @@ TEST_P (DefaultPresetAtStart, IsWrittenAgainOnlyWhenItHoldsNoReadableState)
     ASSERT_TRUE (GetParam().bytes.isEmpty() || defaultPreset.replaceWithData (GetParam().bytes.getData(), GetParam().bytes.getSize()));
     ASSERT_EQ (defaultPreset.getSize(), (juce::int64) GetParam().bytes.getSize());
 
+    const Watchdog watchdog (std::chrono::seconds (60), "starting with this Default.fwp");
     VelmarchAudioProcessor processor;
 
     if (GetParam().rewritten)
@@ -192,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P (
     DefaultPresetAtStart,
     ::testing::Values (DefaultPresetCase { "Empty", {}, true },
                        DefaultPresetCase { "NoTreeType", juce::MemoryBlock (16, true), true },
-                       DefaultPresetCase { "StateWithOtherValues", stateWithOtherValues(), false }),
+                       DefaultPresetCase { "StateWithOtherValues", stateWithOtherValues(), false },
+                       // Crafted against the framework's reader.
+                       DefaultPresetCase { "Claims2e31Properties", stateFixture ("properties-2e31.bin"), true },
+                       DefaultPresetCase { "ClaimsAnArrayOf2e31", stateFixture ("array-2e31.bin"), true },
+                       DefaultPresetCase { "Claims2e30Children", stateFixture ("children-2e30.bin"), true },
+                       DefaultPresetCase { "NestedTrees1MB", CraftedStateBlobs::nestedTrees (209000), true },
+                       DefaultPresetCase { "ValidStateOver1MB", validStateOver1MB(), true }),
     CaseName());
 
 TEST_F (PresetStore, ADefaultPresetThatIsAPipeIsNeitherReadNorReplaced)

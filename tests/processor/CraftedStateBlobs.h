@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 // Hostile state blobs too large to keep as fixtures: the binary
 // juce::ValueTree stream form, written byte by byte. Counts of 1 take the

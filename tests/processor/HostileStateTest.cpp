@@ -4,7 +4,7 @@
 
 #include "ChainHarness.h"
 #include "CraftedStateBlobs.h"
-#include "processor/StateBlobValidator.h"
+#include "processor/StateBlobReader.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +85,18 @@ INSTANTIATE_TEST_SUITE_P (
         BlobCase { "NestedArrays1MB", [] { return CraftedStateBlobs::nestedArrays (200000); }, Outcome::ignored },
         BlobCase { "MostEntriesAndNamesAllowedIn1MB",
                    [] {
-                       return CraftedStateBlobs::mostEntriesAndNamesIn1MB (StateBlobValidator::maximumEntries,
-                                                                           StateBlobValidator::maximumNameBytes);
+                       return CraftedStateBlobs::mostEntriesAndNamesIn1MB (StateBlobReader::maximumEntries,
+                                                                           StateBlobReader::maximumNameBytes);
                    },
                    Outcome::accepted },
         BlobCase { "OneEntryTooMany",
-                   [] { return CraftedStateBlobs::manyProperties (StateBlobValidator::maximumEntries, 8, 200); },
+                   [] { return CraftedStateBlobs::manyProperties (StateBlobReader::maximumEntries, 8, 200); },
                    Outcome::ignored },
+        BlobCase { "ValidButOver1MB", [] { return CraftedStateBlobs::manyProperties (1, 8, 1100000); }, Outcome::ignored },
         BlobCase { "NamesTooLong",
                    [] {
                        constexpr int count = 1024;
-                       constexpr int nameLength = (int) StateBlobValidator::maximumNameBytes / count + 1;
+                       constexpr int nameLength = (int) StateBlobReader::maximumNameBytes / count + 1;
                        return CraftedStateBlobs::manyProperties (count, nameLength, 0);
                    },
                    Outcome::ignored }),

@@ -1,6 +1,8 @@
 #include "tests/tools/CommandRunner.h"
 
 #include <cerrno>
+#include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,7 +20,7 @@ std::vector<std::string> CommandResult::errorLines() const
     return lines;
 }
 
-CommandResult runCommand (const std::vector<std::string>& arguments)
+CommandResult runCommand (const std::vector<std::string>& arguments, std::chrono::seconds limit)
 {
     // Output goes to files rather than pipes, so a chatty child can never
     // block on a full pipe while the test waits for it.
@@ -48,14 +50,28 @@ CommandResult runCommand (const std::vector<std::string>& arguments)
         return result;
     }
 
+    // Polled rather than waited on, so that a child that hangs is killed.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
     int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    for (;;)
     {
+        const auto waited = ::waitpid (child, &status, WNOHANG);
+        if (waited == child || (waited < 0 && errno != EINTR))
+            break;
+        if (! killed && std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill (child, SIGKILL);
+            killed = true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     result.out = capture.file ("stdout").loadFileAsString().toStdString();
     result.err = capture.file ("stderr").loadFileAsString().toStdString();
+    if (killed)
+        result.err += "\nkilled after " + std::to_string (limit.count()) + " s\n";
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct CommandResult
     std::vector<std::string> errorLines() const;
 };
 
-CommandResult runCommand (const std::vector<std::string>& arguments);
+// A program still running after `limit` is killed; its exit code is then
+// 128 + SIGKILL and its stderr ends with a line saying so.
+CommandResult runCommand (const std::vector<std::string>& arguments,
+                          std::chrono::seconds limit = std::chrono::seconds (120));
 
 // A fresh folder, removed with its contents.
 class ScratchFolder

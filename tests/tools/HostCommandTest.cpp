@@ -4,11 +4,14 @@
 #include "tests/tools/AudioFileBytes.h"
 #include "tests/tools/AudioFileSummary.h"
 #include "tests/tools/CommandRunner.h"
+#include "tests/processor/CraftedStateBlobs.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +21,10 @@
 
 namespace
 {
-CommandResult runHost (std::vector<std::string> arguments)
+CommandResult runHost (std::vector<std::string> arguments, std::chrono::seconds limit = std::chrono::seconds (120))
 {
     arguments.insert (arguments.begin(), ZENTRILE_HOST_PATH);
-    return runCommand (arguments);
+    return runCommand (arguments, limit);
 }
 
 // A scratch folder holding a short demo clip, "clip.wav".
@@ -264,6 +267,19 @@ void writeBytes (const juce::File& file, const AudioFileBytes::Bytes& bytes)
     file.replaceWithData (bytes.data(), bytes.size());
 }
 
+// Levels of nested trees that fill just under 1 MB (5 bytes a level).
+constexpr int nestedTreesIn1MB = 209000;
+
+// The model files that a plug-in instance keeps in Documents while it lives.
+juce::StringArray modelFilesInDocuments()
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                            false, "Wm3*.json", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    return names;
+}
+
 // Damaged and unusual inputs beside the demo clip, each named after what is
 // wrong with it.
 void writeDamagedInputs (const ScratchFolder& folder)
@@ -304,6 +320,13 @@ void writeDamagedInputs (const ScratchFolder& folder)
 
     ::mkfifo (folder.path ("pipe.state").c_str(), 0600);
 
+    // States crafted against the framework's reader: counts of billions in
+    // a few bytes, and 1 MB of nested trees.
+    for (const auto* name : { "properties-2e31", "array-2e31", "children-2e30" })
+        juce::File (ZENTRILE_STATE_FIXTURES).getChildFile (juce::String (name) + ".bin").copyFileTo (folder.file (juce::String (name) + ".state"));
+    const auto nested = CraftedStateBlobs::nestedTrees (nestedTreesIn1MB);
+    folder.file ("nested-1mb.state").replaceWithData (nested.getData(), nested.getSize());
+
     std::filesystem::create_symlink (folder.path ("clip.wav"), folder.path ("link.wav"));
 }
 
@@ -338,6 +361,7 @@ TEST_P (HostErrorTest, FailsWithOneClearLineAndLeavesNoOutput)
     EXPECT_NE (result.errorLines().front().find (GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ (folder.fileNames(), before) << "no output and no temporary file";
     EXPECT_TRUE (contentsOf (folder) == contentsBefore) << "every file that was there is untouched";
+    EXPECT_TRUE (modelFilesInDocuments().isEmpty()) << "the plug-in's model files are removed when it ends";
 }
 
 const std::string allIds = "valid IDs: outputKnob, driveKnob, intrimKnob, outtrimKnob, drymixKnob, lpKnob, hpKnob, "
@@ -399,6 +423,14 @@ INSTANTIATE_TEST_SUITE_P (
                    "not a state of this plug-in: " },
         BadInput { "stateOfAnotherType", { "render", "IN", "OUT", "--state", "DIR/other.state" }, 1,
                    "not a state of this plug-in: " },
+        BadInput { "stateClaiming2e31Properties", { "render", "IN", "OUT", "--state", "DIR/properties-2e31.state" }, 1,
+                   "not a state of this plug-in: " },
+        BadInput { "stateClaimingAnArrayOf2e31", { "render", "IN", "OUT", "--state", "DIR/array-2e31.state" }, 1,
+                   "not a state of this plug-in: " },
+        BadInput { "stateClaiming2e30Children", { "render", "IN", "OUT", "--state", "DIR/children-2e30.state" }, 1,
+                   "not a state of this plug-in: " },
+        BadInput { "stateOf1MBOfNestedTrees", { "render", "IN", "KEEP", "--state", "DIR/nested-1mb.state" }, 1,
+                   "not a state of this plug-in: " },
         BadInput { "saveStateOverInput", { "render", "IN", "OUT", "--save-state", "IN" }, 2,
                    "--save-state must differ from IN and OUT" },
         BadInput { "saveStateOverOutput", { "render", "IN", "KEEP", "--save-state", "DIR/sub/../existing.wav" }, 2,
@@ -413,5 +445,100 @@ INSTANTIATE_TEST_SUITE_P (
                    "value for driveKnob is out of range: 1e-320" },
         BadInput { "valueBeyondTheLargestNumber", { "render", "IN", "OUT", "--set", "lpKnob=1e999" }, 2,
                    "value for lpKnob is out of range: 1e999" }),
+    [] (const auto& testCase) { return std::string (testCase.param.description); });
+
+// A default preset crafted against the framework's reader, as any start of
+// the plug-in finds it: the start goes on and the preset is written again.
+TEST_F (HostCommandTest, StartsAndRewritesADefaultPresetThatHoldsACraftedState)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Brindlewick/Presets/Zentrile/Default.fwp");
+    ASSERT_EQ (runHost ({ "info" }).exitCode, 0);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (preset.loadFileAsData (written));
+
+    const juce::File fixtures (ZENTRILE_STATE_FIXTURES);
+    for (const auto& crafted : { fixtures.getChildFile ("properties-2e31.bin"), fixtures.getChildFile ("array-2e31.bin"),
+                                 fixtures.getChildFile ("children-2e30.bin") })
+    {
+        ASSERT_TRUE (crafted.copyFileTo (preset));
+        const auto result = runHost ({ "info" }, std::chrono::seconds (30));
+        EXPECT_EQ (result.exitCode, 0) << crafted.getFileName() << ": " << result.err;
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (preset.loadFileAsData (after) && after == written) << crafted.getFileName();
+    }
+
+    const auto nested = CraftedStateBlobs::nestedTrees (nestedTreesIn1MB);
+    ASSERT_TRUE (preset.replaceWithData (nested.getData(), nested.getSize()));
+    const auto result = runHost ({ "info" }, std::chrono::seconds (30));
+    EXPECT_EQ (result.exitCode, 0) << "nested trees: " << result.err;
+    juce::MemoryBlock after;
+    EXPECT_TRUE (preset.loadFileAsData (after) && after == written) << "nested trees";
+}
+
+// File names are bytes; juce::File holds text. A name that is not UTF-8 is
+// refused with an error, never turned into the name of another file.
+struct NonUtf8Case
+{
+    const char* description;
+    // IN and OUT as in BadInput; BADIN (an existing copy of IN), BADOUT and
+    // BADSTATE are names holding the byte 0xff.
+    std::vector<std::string> arguments;
+};
+
+void PrintTo (const NonUtf8Case& testCase, std::ostream* out) { *out << testCase.description; }
+
+class HostNonUtf8Test : public HostCommandTest, public ::testing::WithParamInterface<NonUtf8Case>
+{
+};
+
+// The names in the folder as the bytes the file system holds.
+std::vector<std::string> rawNamesIn (const ScratchFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (folder.path ("")))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+TEST_P (HostNonUtf8Test, IsRefusedWithAClearErrorAndWritesNothing)
+{
+    const auto badInput = folder.path ("") + "/in\xff.wav";
+    std::filesystem::copy_file (folder.path ("clip.wav"), badInput);
+    const auto before = rawNamesIn (folder);
+
+    const std::map<std::string, std::string> paths { { "IN", folder.path ("clip.wav") },
+                                                     { "OUT", folder.path ("out.wav") },
+                                                     { "BADIN", badInput },
+                                                     { "BADOUT", folder.path ("") + "/o\xff.wav" },
+                                                     { "BADSTATE", folder.path ("") + "/s\xff" } };
+    std::vector<std::string> arguments;
+    for (const auto& argument : GetParam().arguments)
+    {
+        // A path stands alone or after an option's "=".
+        const auto equals = argument.find ('=');
+        const auto prefix = equals == std::string::npos ? std::string() : argument.substr (0, equals + 1);
+        const auto found = paths.find (argument.substr (prefix.size()));
+        arguments.push_back (found == paths.end() ? argument : prefix + found->second);
+    }
+
+    const auto result = runHost (arguments);
+
+    EXPECT_GE (result.exitCode, 1) << result.err;
+    EXPECT_LE (result.exitCode, 127) << result.err;
+    ASSERT_EQ (result.errorLines().size(), 1u) << result.err;
+    EXPECT_NE (result.errorLines().front().find ("is not valid UTF-8"), std::string::npos) << result.err;
+    EXPECT_NE (result.errorLines().front().find ("\\xff"), std::string::npos) << "names the byte: " << result.err;
+    EXPECT_EQ (rawNamesIn (folder), before) << "nothing written under any name";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names, HostNonUtf8Test,
+    ::testing::Values (NonUtf8Case { "input", { "render", "BADIN", "OUT" } },
+                       NonUtf8Case { "output", { "render", "IN", "BADOUT" } },
+                       NonUtf8Case { "savedState", { "render", "IN", "OUT", "--save-state", "BADSTATE" } },
+                       NonUtf8Case { "stateAfterEquals", { "render", "IN", "OUT", "--state=BADSTATE" } }),
     [] (const auto& testCase) { return std::string (testCase.param.description); });
 } // namespace

@@ -4,20 +4,17 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstddef>
-
 // A saved state or preset file, as --state reads it.
 namespace StateFile
 {
-// A state is a few hundred bytes; a file larger than this holds none.
-constexpr size_t largestSize = 1 << 20;
-
 // The file's bytes; throws HostError when it is missing, unreadable, not a
-// regular file (a device or a FIFO would never end), empty or larger than
-// largestSize.
+// regular file (a device or a FIFO would never end), empty or larger than a
+// state blob may be (StateBlobReader::largestSize, 1 MB).
 MemoryStateDictionary::Bytes read (const juce::File& file);
 
 // True when `blob` is exactly one tree of the same type as `ownState`, the
-// state the plug-in saves itself: nothing missing and nothing after it.
+// state the plug-in saves itself: nothing missing and nothing after it. Both
+// are read by the plug-in's own bounded reader, so a blob crafted to exhaust
+// the framework's reader is refused here as well.
 bool holdsTheSameKindOfState (const MemoryStateDictionary::Bytes& blob, const MemoryStateDictionary::Bytes& ownState);
 } // namespace StateFile

@@ -1,4 +1,4 @@
-#include "processor/StateBlobValidator.h"
+#include "processor/StateBlobReader.h"
 
 #include <cstdint>
 #include <limits>
@@ -46,7 +46,7 @@ private:
         const auto typeLength = string();
         if (typeLength == 0)
             return false;
-        if (depth > StateBlobValidator::maximumDepth || ! addEntry() || ! addName (typeLength))
+        if (depth > StateBlobReader::maximumDepth || ! addEntry() || ! addName (typeLength))
             return fail();
 
         int properties = 0;
@@ -77,7 +77,7 @@ private:
     void value (int depth) noexcept
     {
         int size = 0;
-        if (depth > StateBlobValidator::maximumDepth || ! count (size, 1))
+        if (depth > StateBlobReader::maximumDepth || ! count (size, 1))
         {
             fail();
             return;
@@ -163,12 +163,12 @@ private:
     std::uint8_t byte() noexcept { return next < end ? *next++ : 0; }
     void skip (std::size_t numBytes) noexcept { next += numBytes < remaining() ? numBytes : remaining(); }
     std::size_t remaining() const noexcept { return (std::size_t) (end - next); }
-    bool addEntry() noexcept { return ++entries <= StateBlobValidator::maximumEntries; }
+    bool addEntry() noexcept { return ++entries <= StateBlobReader::maximumEntries; }
 
     bool addName (std::size_t length) noexcept
     {
         nameBytes += length;
-        return nameBytes <= StateBlobValidator::maximumNameBytes;
+        return nameBytes <= StateBlobReader::maximumNameBytes;
     }
 
     bool fail() noexcept
@@ -185,8 +185,17 @@ private:
 };
 } // namespace
 
-bool StateBlobValidator::isSafeToRead (const void* data, std::size_t size) noexcept
+juce::ValueTree StateBlobReader::read (const void* data, std::size_t size)
 {
+    if (size == 0 || ! isSafeToRead (data, size))
+        return {};
+    return juce::ValueTree::readFromData (data, size);
+}
+
+bool StateBlobReader::isSafeToRead (const void* data, std::size_t size) noexcept
+{
+    if (size > largestSize)
+        return false;
     if (data == nullptr)
         return size == 0;
     return BlobWalker (static_cast<const std::uint8_t*> (data), size).acceptsBlob();
