@@ -355,7 +355,11 @@ TEST_P (OversizedPreset, IsRefusedWithoutBeingRead)
     const Watchdog watchdog (std::chrono::seconds (60), "picking an oversized preset");
     pick ("Oversized");
 
-    EXPECT_TRUE (state().isEquivalentTo (tree));
+    // Only what a load would change is compared: the parameter tree's timer
+    // may still carry the drive change into the tree (and mark the preset
+    // modified) while the pick runs.
+    EXPECT_FALSE (state().hasProperty ("Padding"));
+    EXPECT_EQ (state()["Current_Selected_Preset"], tree["Current_Selected_Preset"]);
     EXPECT_FLOAT_EQ (drive(), 0.2f);
 }
 
