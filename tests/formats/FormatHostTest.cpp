@@ -198,6 +198,14 @@ TEST_P (FormatHost, ShowsTheNameAndTheTenParameters)
     }
 }
 
+// A host lists the single program by its name: VST3 asks the processor, LV2
+// reads the preset that the bundle's description lists.
+TEST_P (FormatHost, ListsOneProgramNamedDefault)
+{
+    EXPECT_EQ (plugin->getNumPrograms(), 1);
+    EXPECT_EQ (plugin->getProgramName (0), "Default");
+}
+
 // A VST3 host negotiates the layout: mono and stereo, the same on both
 // sides. An LV2 plug-in has a fixed set of ports, and JUCE's LV2 wrapper
 // declares those of the default layout: stereo only.
