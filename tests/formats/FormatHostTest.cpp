@@ -7,6 +7,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <algorithm>
 #include <cmath>
@@ -198,12 +200,50 @@ TEST_P (FormatHost, ShowsTheNameAndTheTenParameters)
     }
 }
 
-// A host lists the single program by its name: VST3 asks the processor, LV2
-// reads the preset that the bundle's description lists.
+// The program names that a host lists: a VST3 host (and the format's
+// validator) reads the component's program list, which JUCE's own VST3 host
+// leaves aside for a single program; an LV2 host reads the presets that the
+// bundle's description lists.
+juce::StringArray programNames (Format format, juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    if (format == Format::lv2)
+    {
+        for (int index = 0; index < plugin.getNumPrograms(); ++index)
+            names.add (plugin.getProgramName (index));
+        return names;
+    }
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component == nullptr
+        || visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk)
+        return names;
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+    units->release();
+    return names;
+}
+
 TEST_P (FormatHost, ListsOneProgramNamedDefault)
 {
-    EXPECT_EQ (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "Default");
+    EXPECT_EQ (programNames (GetParam(), *plugin), juce::StringArray ("Default"));
 }
 
 // A VST3 host negotiates the layout: mono and stereo, the same on both
