@@ -4,8 +4,8 @@
 #include "editor/EditorSettings.h"
 #include "processor/ParameterIds.h"
 
-#include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -55,16 +55,6 @@ juce::Image decodedBackground()
     return EditorBitmaps::background();
 }
 
-// A stored ratio outside the size limits, or not a number, would open an
-// unusable window; it is brought back into the limits.
-double usableSizeRatio (double stored)
-{
-    if (std::isnan (stored))
-        return VelmarchAudioProcessorEditor::defaultSizeRatio;
-    return juce::jlimit (VelmarchAudioProcessorEditor::minimumSizeRatio,
-                         VelmarchAudioProcessorEditor::maximumSizeRatio,
-                         stored);
-}
 } // namespace
 
 VelmarchAudioProcessorEditor::VelmarchAudioProcessorEditor (VelmarchAudioProcessor& p)
@@ -176,18 +166,64 @@ void VelmarchAudioProcessorEditor::restoreSize()
 {
     appProperties.setStorageParameters (EditorSettings::options());
 
+    // The wrappers read these limits from the constrainer when a host checks
+    // a size, and the resizer corner keeps to them.
     auto* limits = getConstrainer();
-    limits->setFixedAspectRatio ((double) designWidth / (double) designHeight);
-    limits->setSizeLimits ((int) (minimumSizeRatio * designWidth), (int) (minimumSizeRatio * designHeight),
-                                designWidth, designHeight);
+    limits->setFixedAspectRatio (EditorSize::aspectRatio);
+    limits->setSizeLimits (EditorSize::minimumWidth, EditorSize::minimumHeight,
+                           EditorSize::maximumWidth, EditorSize::maximumHeight);
 
-    double ratio = defaultSizeRatio;
+    double ratio = EditorSize::defaultRatio;
     if (auto* settings = appProperties.getCommonSettings (true))
-        ratio = settings->getDoubleValue (EditorSettings::sizeRatioKey, defaultSizeRatio);
-    ratio = usableSizeRatio (ratio);
+        ratio = settings->getDoubleValue (EditorSettings::sizeRatioKey, EditorSize::defaultRatio);
 
     setResizable (true, true);
-    setSize ((int) (ratio * (double) designWidth), (int) (ratio * (double) designHeight));
+    const auto size = EditorSize::forRatio (ratio);
+    setSize (size.getWidth(), size.getHeight());
+}
+
+void VelmarchAudioProcessorEditor::parentSizeChanged()
+{
+    settleSizeSoon();
+}
+
+void VelmarchAudioProcessorEditor::settleSizeSoon()
+{
+    if (std::exchange (sizeSettlingPending, true))
+        return;
+
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<VelmarchAudioProcessorEditor> (this)]
+    {
+        if (editor != nullptr)
+            editor->settleSize();
+    });
+}
+
+void VelmarchAudioProcessorEditor::settleSize()
+{
+    sizeSettlingPending = false;
+
+    // The host's window is the parent; the editor fits into what it shows.
+    auto area = getLocalBounds();
+    if (auto* parent = getParentComponent())
+    {
+        const auto shown = getLocalArea (parent, parent->getLocalBounds());
+        area = area.getIntersection ({ 0, 0, shown.getRight(), shown.getBottom() });
+    }
+
+    if (EditorSize::isAllowed (getLocalBounds()) && area == getLocalBounds())
+        return;
+
+    const auto size = EditorSize::largestWithin (area);
+
+    // A host window smaller than the smallest size, around an editor that
+    // already has it (the LV2 wrapper constrains what the host hands over):
+    // the wrappers pass the editor's size on to the host only when it
+    // changes, so it changes by a pixel and back.
+    if (size == getLocalBounds())
+        setSize (size.getWidth(), size.getHeight() + 1);
+
+    setSize (size.getWidth(), size.getHeight());
 }
 
 void VelmarchAudioProcessorEditor::paint (juce::Graphics& g)
@@ -198,9 +234,15 @@ void VelmarchAudioProcessorEditor::paint (juce::Graphics& g)
 
 void VelmarchAudioProcessorEditor::resized()
 {
-    const float ratio = (float) getWidth() / (float) designWidth;
+    // A size that only a host can give is not remembered; until it is
+    // settled the children are drawn at the size it will become.
+    const bool allowed = EditorSize::isAllowed (getLocalBounds());
+    const int width = allowed ? getWidth() : EditorSize::largestWithin (getLocalBounds()).getWidth();
+    const float ratio = (float) width / (float) designWidth;
 
-    if (auto* settings = appProperties.getCommonSettings (true))
+    if (! allowed)
+        settleSizeSoon();
+    else if (auto* settings = appProperties.getCommonSettings (true))
         settings->setValue (EditorSettings::sizeRatioKey, (double) ratio);
 
     // Every child keeps its design rectangle and is scaled into the window.

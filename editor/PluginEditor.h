@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorSize.h"
 #include "editor/FenwardenSimpleButton.h"
 #include "editor/Fenwardentogglebutton.h"
 #include "editor/FilmStripComponent.h"
@@ -27,18 +28,23 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // A host resizes the window it embeds the editor in, and the editor
+    // follows.
+    void parentSizeChanged() override;
 
     static constexpr int designWidth = EditorLayout::designWidth;
     static constexpr int designHeight = EditorLayout::designHeight;
-    static constexpr double defaultSizeRatio = 0.35;
-    static constexpr double minimumSizeRatio = 0.25;
-    static constexpr double maximumSizeRatio = 1.0;
 
 private:
     void createKnob (const EditorLayout::Child& child);
     void setUpPushButton (FenwardenSimpleButton& button, std::function<void()> handler);
     void setUpMeter (FilmStripComponent& meter);
     void restoreSize();
+    // Brings a size that a host gave, and that the resizer corner could not
+    // reach, to the largest allowed one inside it, once the host's call has
+    // returned: the wrapper then hands the new size back to the host.
+    void settleSizeSoon();
+    void settleSize();
 
     // The component, or the knob's slider and look, that the layout table
     // names by its member name.
@@ -96,6 +102,7 @@ private:
     FilmStripComponent meterStripLeft;
     FilmStripComponent meterStripRight;
     juce::ApplicationProperties appProperties;
+    bool sizeSettlingPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessorEditor)
 };

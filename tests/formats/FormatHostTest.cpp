@@ -434,6 +434,92 @@ TEST_P (FormatHost, OpensAndClosesTheEditorWhereADisplayIsAvailable)
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 }
 
+// The plug-in's window as a host shows it, opened and closed again.
+class HostedEditor
+{
+public:
+    explicit HostedEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        settle();
+    }
+
+    ~HostedEditor()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+        settle();
+    }
+
+    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// A size of the design's aspect, within a quarter of and the full design
+// size: one the resizer corner reaches.
+::testing::AssertionResult isAllowedSize (juce::Rectangle<int> size)
+{
+    const double exactHeight = size.getWidth() * 1476.0 / 2548.0;
+    if (size.getWidth() >= 637 && size.getWidth() <= 2548 && size.getHeight() >= 369 && size.getHeight() <= 1476
+        && std::abs (exactHeight - size.getHeight()) < 1.0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << size.getWidth() << " x " << size.getHeight() << " is not an allowed size";
+}
+
+class FormatHostResize : public ::testing::TestWithParam<std::tuple<Format, juce::Rectangle<int>>>
+{
+};
+
+// The host's window resized as a user drags its frame: the host asks the
+// plug-in through its format's size check and hands the size over.
+TEST_P (FormatHostResize, EndsAtAnAllowedSizeThatTheNextOpeningKeeps)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
+
+    const auto [format, wanted] = GetParam();
+    auto plugin = PluginFormats::load (format);
+    ASSERT_NE (plugin, nullptr);
+
+    int settledWidth = 0;
+    {
+        HostedEditor hosted (*plugin);
+        ASSERT_NE (hosted.editor, nullptr);
+        hosted.editor->setSize (wanted.getWidth(), wanted.getHeight());
+        HostedEditor::settle();
+
+        const auto settled = hosted.editor->getLocalBounds();
+        EXPECT_TRUE (isAllowedSize (settled));
+        if (wanted.getWidth() >= 637 && wanted.getHeight() >= 369)
+            EXPECT_TRUE (wanted.contains (settled)) << settled.toString().toStdString();
+        settledWidth = settled.getWidth();
+    }
+
+    HostedEditor reopened (*plugin);
+    ASSERT_NE (reopened.editor, nullptr);
+    EXPECT_EQ (reopened.editor->getWidth(), settledWidth);
+}
+
+// JUCE's VST3 host asks checkSizeConstraint before onSize; its LV2 host
+// hands the size to the plug-in's UI, whose wrapper constrains it. (Under the
+// smallest size, the LV2 wrapper keeps the host's window as it is, smaller
+// than the editor, which stays at the smallest size.)
+INSTANTIATE_TEST_SUITE_P (Formats, FormatHostResize,
+                          ::testing::Values (std::tuple (Format::vst3, juce::Rectangle<int> (1200, 566)),
+                                             std::tuple (Format::vst3, juce::Rectangle<int> (500, 266)),
+                                             std::tuple (Format::lv2, juce::Rectangle<int> (1200, 566)),
+                                             std::tuple (Format::lv2, juce::Rectangle<int> (1500, 875))),
+                          [] (const auto& info) {
+                              const auto size = std::get<1> (info.param);
+                              return std::string (PluginFormats::nameOf (std::get<0> (info.param))) + "_"
+                                     + std::to_string (size.getWidth()) + "x" + std::to_string (size.getHeight());
+                          });
+
 INSTANTIATE_TEST_SUITE_P (Formats, FormatHost, ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& info) { return std::string (PluginFormats::nameOf (info.param)); });
 } // namespace
