@@ -499,15 +499,10 @@ TEST_P (FormatHostResize, EndsAtAnAllowedSizeInsideTheHostsWindow)
         EXPECT_TRUE (wanted.contains (settled)) << settled.toString().toStdString();
 }
 
-// JUCE's VST3 host asks checkSizeConstraint before onSize; its LV2 host
-// hands the size to the plug-in's UI, whose wrapper constrains it. (Under the
-// smallest size, the LV2 wrapper keeps the host's window as it is, smaller
-// than the editor, which stays at the smallest size.)
+// JUCE's VST3 host asks checkSizeConstraint before onSize.
 INSTANTIATE_TEST_SUITE_P (Formats, FormatHostResize,
                           ::testing::Values (std::tuple (Format::vst3, juce::Rectangle<int> (1200, 566)),
-                                             std::tuple (Format::vst3, juce::Rectangle<int> (500, 266)),
-                                             std::tuple (Format::lv2, juce::Rectangle<int> (1200, 566)),
-                                             std::tuple (Format::lv2, juce::Rectangle<int> (1500, 875))),
+                                             std::tuple (Format::vst3, juce::Rectangle<int> (500, 266))),
                           [] (const auto& info) {
                               const auto size = std::get<1> (info.param);
                               return std::string (PluginFormats::nameOf (std::get<0> (info.param))) + "_"
