@@ -13,7 +13,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <string_view>
 
 // The plug-in's window: film-strip knobs bound to the parameters, the link
 // toggle, two meter strips, the preset list with its four buttons, all drawn
@@ -36,25 +35,29 @@ public:
     static constexpr int designHeight = EditorLayout::designHeight;
 
 private:
-    void createKnob (const EditorLayout::Child& child);
-    void setUpPushButton (FenwardenSimpleButton& button, std::function<void()> handler);
-    void setUpMeter (FilmStripComponent& meter);
+    // What the editor holds for one child of its table: the component (for
+    // a knob, the slider and the attachment that the constructor creates),
+    // the look it is given and the handler of a button.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    struct ChildParts
+    {
+        juce::Component* component = nullptr;
+        std::unique_ptr<juce::Slider>* knob = nullptr;
+        std::unique_ptr<SliderAttachment>* attachment = nullptr;
+        juce::LookAndFeel* lookAndFeel = nullptr;
+        void (VelmarchAudioProcessorEditor::*onClick)() = nullptr;
+    };
+    ChildParts partsOf (EditorLayout::ChildId id);
+    juce::Component& componentOf (EditorLayout::ChildId id);
+
+    void setUpChild (const EditorLayout::Child& child);
+    void setUpKnob (const EditorLayout::Child& child, const ChildParts& parts);
     void restoreSize();
     // Brings a size that a host gave, and that the resizer corner could not
     // reach, to the largest allowed one inside it, once the host's call has
     // returned: the wrapper then hands the new size back to the host.
     void settleSizeSoon();
     void settleSize();
-
-    // The component, or the knob's slider and look, that the layout table
-    // names by its member name.
-    juce::Component* componentFor (std::string_view member);
-    struct Knob
-    {
-        std::unique_ptr<juce::Slider>& slider;
-        juce::LookAndFeel* lookAndFeel;
-    };
-    Knob knobFor (std::string_view member);
 
     // The handlers of the preset buttons, the link toggle and the drive knob.
     void savePresetClicked();
@@ -94,7 +97,6 @@ private:
 
     // Declared after the controls they bind, so each goes before its control.
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<ButtonAttachment> linkAttachment;
     std::unique_ptr<SliderAttachment> outputAttachment, driveAttachment, boostAttachment, intrimAttachment,
         outtrimAttachment, drymixAttachment, modelAttachment, lpAttachment, hpAttachment;
