@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -414,27 +415,18 @@ TEST_P (FormatHost, PreparesReleasesAndPreparesAgainAtEveryRateAndBlockSize)
         }
 }
 
-TEST_P (FormatHost, OpensAndClosesTheEditorWhereADisplayIsAvailable)
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
-
-    ASSERT_TRUE (plugin->hasEditor());
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
-        editor->removeFromDesktop();
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
-}
-
 // The plug-in's window as a host shows it, opened and closed again.
+//
+// JUCE's window embedding on Linux, which its VST3 and LV2 hosts put around
+// the plug-in's window, answers a change of that window's geometry with a
+// deferred call holding a plain pointer to the embedding. A call still
+// queued when the host's editor is deleted runs later on freed memory. So
+// the editor is deleted by a message of its own: the calls queued before it
+// run first, while the editor exists, and a dispatch runs the queued
+// messages before it reads the window events that could queue more (the
+// message queue's descriptor is opened with the framework, before the
+// display connection, and the event loop serves descriptors in ascending
+// order); events that arrive for the deleted embedding are dropped.
 class HostedEditor
 {
 public:
@@ -450,8 +442,19 @@ public:
     ~HostedEditor()
     {
         if (editor != nullptr)
+        {
             editor->removeFromDesktop();
-        editor.reset();
+            auto closed = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([toDelete = std::shared_ptr<juce::AudioProcessorEditor> (std::move (editor)), closed]() mutable {
+                toDelete.reset();
+                *closed = true;
+            });
+
+            // Generous: a loaded machine takes seconds for a dispatch.
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+            while (! *closed && juce::Time::getMillisecondCounter() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
         settle();
     }
 
@@ -459,6 +462,21 @@ public:
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
+
+TEST_P (FormatHost, OpensAndClosesTheEditorWhereADisplayIsAvailable)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
+
+    ASSERT_TRUE (plugin->hasEditor());
+    {
+        HostedEditor hosted (*plugin);
+        ASSERT_NE (hosted.editor, nullptr);
+        EXPECT_GT (hosted.editor->getWidth(), 0);
+        EXPECT_GT (hosted.editor->getHeight(), 0);
+    }
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+}
 
 // A size of the design's aspect, within a quarter of and the full design
 // size: one the resizer corner reaches.
