@@ -4,8 +4,6 @@
 #include "editor/EditorSettings.h"
 #include "processor/ParameterIds.h"
 
-#include <utility>
-
 namespace
 {
 using EditorLayout::Child;
@@ -151,25 +149,11 @@ void VelmarchAudioProcessorEditor::restoreSize()
 
 void VelmarchAudioProcessorEditor::parentSizeChanged()
 {
-    settleSizeSoon();
+    triggerAsyncUpdate();
 }
 
-void VelmarchAudioProcessorEditor::settleSizeSoon()
+void VelmarchAudioProcessorEditor::handleAsyncUpdate()
 {
-    if (std::exchange (sizeSettlingPending, true))
-        return;
-
-    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<VelmarchAudioProcessorEditor> (this)]
-    {
-        if (editor != nullptr)
-            editor->settleSize();
-    });
-}
-
-void VelmarchAudioProcessorEditor::settleSize()
-{
-    sizeSettlingPending = false;
-
     // The host's window is the parent; the editor fits into what it shows.
     auto area = getLocalBounds();
     if (auto* parent = getParentComponent())
@@ -208,7 +192,7 @@ void VelmarchAudioProcessorEditor::resized()
     const float ratio = (float) width / (float) designWidth;
 
     if (! allowed)
-        settleSizeSoon();
+        triggerAsyncUpdate();
     else if (auto* settings = appProperties.getCommonSettings (true))
         settings->setValue (EditorSettings::sizeRatioKey, (double) ratio);
 

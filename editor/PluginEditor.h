@@ -19,7 +19,8 @@
 // from embedded bitmaps. The geometry lives in a design space of the
 // background's size, scaled by one ratio that the user picks by dragging the
 // resizer corner and that the settings file remembers.
-class VelmarchAudioProcessorEditor : public juce::AudioProcessorEditor
+class VelmarchAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     private juce::AsyncUpdater
 {
 public:
     explicit VelmarchAudioProcessorEditor (VelmarchAudioProcessor& p);
@@ -55,9 +56,9 @@ private:
     void restoreSize();
     // Brings a size that a host gave, and that the resizer corner could not
     // reach, to the largest allowed one inside it, once the host's call has
-    // returned: the wrapper then hands the new size back to the host.
-    void settleSizeSoon();
-    void settleSize();
+    // returned: the wrapper then hands the new size back to the host. The
+    // update is the editor's own, so a pending one goes with the editor.
+    void handleAsyncUpdate() override;
 
     // The handlers of the preset buttons, the link toggle and the drive knob.
     void savePresetClicked();
@@ -104,7 +105,6 @@ private:
     FilmStripComponent meterStripLeft;
     FilmStripComponent meterStripRight;
     juce::ApplicationProperties appProperties;
-    bool sizeSettlingPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessorEditor)
 };
