@@ -1,5 +1,7 @@
 #include "editor/FilmStripKnobLookAndFeel.h"
 
+#include "editor/EditorBitmaps.h"
+
 #include <cmath>
 
 FilmStripKnobLookAndFeel::FilmStripKnobLookAndFeel (juce::Image strip, Frames framesOfStrip)
@@ -7,8 +9,8 @@ FilmStripKnobLookAndFeel::FilmStripKnobLookAndFeel (juce::Image strip, Frames fr
 {
 }
 
-FilmStripKnobLookAndFeel::FilmStripKnobLookAndFeel (const void* pngData, std::size_t pngSize, Frames framesOfStrip)
-    : FilmStripKnobLookAndFeel (juce::ImageCache::getFromMemory (pngData, (int) pngSize), framesOfStrip)
+FilmStripKnobLookAndFeel::FilmStripKnobLookAndFeel (const EditorLayout::Child& knob)
+    : FilmStripKnobLookAndFeel (EditorBitmaps::of (knob), { knob.frameWidth, knob.frameHeight, knob.frameCount - 1 })
 {
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/EditorLayout.h"
 
-#include <cstddef>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Draws a rotary slider as one frame of a vertical film strip, chosen from
 // the slider's value; everything else a slider draws (such as its value
 // pop-up) keeps the base look. The knob classes of the editor are this class
-// with their own strip and frame constants.
+// with the strip and frames of their knob in the editor's table.
 class FilmStripKnobLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -21,9 +21,9 @@ public:
     };
 
     FilmStripKnobLookAndFeel (juce::Image strip, Frames frames);
-    // Decodes the strip through the image cache, so that every user of the
-    // same resource shares one decoded copy.
-    FilmStripKnobLookAndFeel (const void* pngData, std::size_t pngSize, Frames frames);
+    // The knob's strip, decoded through the image cache so that every user
+    // of the same resource shares one decoded copy, and its frames.
+    explicit FilmStripKnobLookAndFeel (const EditorLayout::Child& knob);
     ~FilmStripKnobLookAndFeel() override = default;
 
     // Draws the frame for the slider's value at (x, y), one strip pixel per

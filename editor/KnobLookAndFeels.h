@@ -2,8 +2,8 @@
 
 #include "editor/FilmStripKnobLookAndFeel.h"
 
-// The look of each of the editor's knobs: its own embedded film strip and
-// the strip's frame size and last frame index.
+// The look of each of the editor's knobs: its own embedded film strip, with
+// the frame size and frame count that the editor's table gives for it.
 
 // The drive knob.
 class CustomLookAndFeel2A : public FilmStripKnobLookAndFeel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorSize.h"
 #include "editor/FenwardenSimpleButton.h"
 #include "editor/Fenwardentogglebutton.h"
 #include "editor/FilmStripComponent.h"
@@ -12,14 +13,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <string_view>
 
 // The plug-in's window: film-strip knobs bound to the parameters, the link
 // toggle, two meter strips, the preset list with its four buttons, all drawn
 // from embedded bitmaps. The geometry lives in a design space of the
 // background's size, scaled by one ratio that the user picks by dragging the
 // resizer corner and that the settings file remembers.
-class VelmarchAudioProcessorEditor : public juce::AudioProcessorEditor
+class VelmarchAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     private juce::AsyncUpdater
 {
 public:
     explicit VelmarchAudioProcessorEditor (VelmarchAudioProcessor& p);
@@ -27,28 +28,37 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // A host resizes the window it embeds the editor in, and the editor
+    // follows.
+    void parentSizeChanged() override;
 
     static constexpr int designWidth = EditorLayout::designWidth;
     static constexpr int designHeight = EditorLayout::designHeight;
-    static constexpr double defaultSizeRatio = 0.35;
-    static constexpr double minimumSizeRatio = 0.25;
-    static constexpr double maximumSizeRatio = 1.0;
 
 private:
-    void createKnob (const EditorLayout::Child& child);
-    void setUpPushButton (FenwardenSimpleButton& button, std::function<void()> handler);
-    void setUpMeter (FilmStripComponent& meter);
-    void restoreSize();
-
-    // The component, or the knob's slider and look, that the layout table
-    // names by its member name.
-    juce::Component* componentFor (std::string_view member);
-    struct Knob
+    // What the editor holds for one child of its table: the component (for
+    // a knob, the slider and the attachment that the constructor creates),
+    // the look it is given and the handler of a button.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    struct ChildParts
     {
-        std::unique_ptr<juce::Slider>& slider;
-        juce::LookAndFeel* lookAndFeel;
+        juce::Component* component = nullptr;
+        std::unique_ptr<juce::Slider>* knob = nullptr;
+        std::unique_ptr<SliderAttachment>* attachment = nullptr;
+        juce::LookAndFeel* lookAndFeel = nullptr;
+        void (VelmarchAudioProcessorEditor::*onClick)() = nullptr;
     };
-    Knob knobFor (std::string_view member);
+    ChildParts partsOf (EditorLayout::ChildId id);
+    juce::Component& componentOf (EditorLayout::ChildId id);
+
+    void setUpChild (const EditorLayout::Child& child);
+    void setUpKnob (const EditorLayout::Child& child, const ChildParts& parts);
+    void restoreSize();
+    // Brings a size that a host gave, and that the resizer corner could not
+    // reach, to the largest allowed one inside it, once the host's call has
+    // returned: the wrapper then hands the new size back to the host. The
+    // update is the editor's own, so a pending one goes with the editor.
+    void handleAsyncUpdate() override;
 
     // The handlers of the preset buttons, the link toggle and the drive knob.
     void savePresetClicked();
@@ -88,7 +98,6 @@ private:
 
     // Declared after the controls they bind, so each goes before its control.
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<ButtonAttachment> linkAttachment;
     std::unique_ptr<SliderAttachment> outputAttachment, driveAttachment, boostAttachment, intrimAttachment,
         outtrimAttachment, drymixAttachment, modelAttachment, lpAttachment, hpAttachment;

@@ -53,10 +53,24 @@ juce::File ProcessorPresetManager::askForPresetFile() const
                       | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    return chooseFile ({ "Choose output file location...",
-                         presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
-                         "*" + presetExtension,
-                         flags });
+    auto file = chooseFile ({ "Choose output file location...",
+                              presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
+                              "*" + presetExtension,
+                              flags });
+
+    // A name typed without the extension gets it, or the list would never
+    // show the file. The dialog's overwrite warning judged the name as typed;
+    // when the name with the extension is taken, the dialog asks again,
+    // starting at that file, so that replacing it is confirmed there.
+    while (file != juce::File() && ! file.hasFileExtension (presetExtension))
+    {
+        const auto withExtension = file.getSiblingFile (file.getFileName() + presetExtension);
+        if (! withExtension.exists())
+            return withExtension;
+
+        file = chooseFile ({ "Choose output file location...", withExtension, "*" + presetExtension, flags });
+    }
+    return file;
 }
 
 void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* listenerToExclude, juce::File file)

@@ -93,7 +93,9 @@ bool VelmarchAudioProcessor::hasEditor() const { return true; }
 int VelmarchAudioProcessor::getNumPrograms() { return 1; }
 int VelmarchAudioProcessor::getCurrentProgram() { return 0; }
 void VelmarchAudioProcessor::setCurrentProgram (int) {}
-const juce::String VelmarchAudioProcessor::getProgramName (int) { return {}; }
+// The single program carries the default preset's name, so that hosts and
+// format validators list a named program; every index gets the same answer.
+const juce::String VelmarchAudioProcessor::getProgramName (int) { return "Default"; }
 void VelmarchAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool VelmarchAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

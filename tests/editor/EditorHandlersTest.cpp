@@ -3,6 +3,9 @@
 #include "editor/Fenwardentogglebutton.h"
 #include "presets/PresetBox.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
 // Three presets A, B and C whose drive is 0.11, 0.22 and 0.33, with B the
@@ -174,6 +177,80 @@ TEST_F (PresetButtons, SaveWritesTheChosenFileAndTheListReadsItBack)
     presetFile ("C").copyFileTo (presetFile ("Mine"));
     runMessageLoop();
     EXPECT_FLOAT_EQ (parameter ("driveKnob"), 0.33f);
+}
+
+// What the user types in the Save dialog, and the preset it becomes.
+struct TypedNameCase
+{
+    const char* name;
+    const char* typed;
+    const char* preset;
+};
+
+void PrintTo (const TypedNameCase& typedName, std::ostream* stream) { *stream << typedName.name; }
+
+class SaveUnderATypedName : public PresetButtons,
+                            public ::testing::WithParamInterface<TypedNameCase>
+{
+};
+
+TEST_P (SaveUnderATypedName, WritesThePresetFileThatTheListHolds)
+{
+    store().chooseFile = [this] (const ModalFileChooser::Request&) { return folder().getChildFile (GetParam().typed); };
+
+    press ("Save Button");
+
+    EXPECT_TRUE (presetFile (GetParam().preset).existsAsFile());
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (box().getNumItems(), 4);
+    EXPECT_EQ (box().getText(), GetParam().preset);
+    EXPECT_EQ (box().getItemText (box().getSelectedItemIndex()), GetParam().preset);
+    EXPECT_EQ (state()["Current_Selected_Preset"].toString(), GetParam().preset);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names, SaveUnderATypedName,
+    ::testing::Values (TypedNameCase { "WithoutExtension", "MyCrunch", "MyCrunch" },
+                       TypedNameCase { "WithExtension", "MyCrunch.fwp", "MyCrunch" },
+                       TypedNameCase { "WithADotInside", "My.Crunch", "My.Crunch" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// A typed name that becomes an existing preset once the extension is added
+// was not what the dialog's overwrite warning looked at: the dialog is shown
+// again at the full name, and only what it answers then is written.
+TEST_F (PresetButtons, ATypedNameThatBecomesAnExistingPresetIsAskedForAgain)
+{
+    const auto bytesOfB = [this]
+    {
+        juce::MemoryBlock bytes;
+        presetFile ("B").loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto before = bytesOfB();
+    std::vector<ModalFileChooser::Request> requests;
+    std::vector<juce::File> answers { folder().getChildFile ("B"), juce::File(), folder().getChildFile ("B"), presetFile ("B") };
+    store().chooseFile = [&] (const ModalFileChooser::Request& request)
+    {
+        requests.push_back (request);
+        const auto answer = answers.front();
+        answers.erase (answers.begin());
+        return answer;
+    };
+    setParameter ("driveKnob", 0.44f);
+
+    press ("Save Button");
+
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[1].initialFileOrDirectory, presetFile ("B"));
+    EXPECT_EQ (requests[1].flags, requests[0].flags);
+    EXPECT_EQ (bytesOfB(), before) << "cancelled the second time: nothing written";
+    EXPECT_FALSE (folder().getChildFile ("B").exists());
+
+    press ("Save Button");
+
+    ASSERT_EQ (requests.size(), 4u);
+    EXPECT_NE (bytesOfB(), before) << "confirmed at the full name: replaced";
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 3);
 }
 
 TEST_F (PresetButtons, ACancelledSaveWritesNothingAndStillRebuildsTheList)

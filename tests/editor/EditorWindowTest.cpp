@@ -36,19 +36,43 @@ protected:
     }
 };
 
-TEST_F (EditorWindow, OpensAtTheDefaultRatioAndReopensAtTheWidthItStored)
+TEST_F (EditorWindow, OpensAtTheDefaultRatioAndReopensAtThatSizeAgainAndAgain)
 {
-    auto editor = openEditor();
-    EXPECT_EQ (editor->getWidth(), 891);
-    EXPECT_EQ (editor->getHeight(), 516);
-    editor.reset();
+    for (int opening = 0; opening < 10; ++opening)
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (891, 516)) << opening;
+    }
 
-    // 891 / 2548 in single precision, 0.34968602..., gives 890.99999 again.
+    // 891 / 2548 in single precision, 0.34968602..., times 2548 is 890.99999.
     EXPECT_NEAR (storedRatio(), (double) (891.0f / 2548.0f), 1.0e-15);
-    editor = openEditor();
-    EXPECT_EQ (editor->getWidth(), 890);
-    EXPECT_EQ (editor->getHeight(), 516);
 }
+
+class ReopenedWidth : public EditorWindow,
+                      public ::testing::WithParamInterface<int> {};
+
+// The corner dragged to the right sets the width; the height follows it.
+TEST_P (ReopenedWidth, IsTheWidthTheWindowWasClosedAt)
+{
+    const int width = GetParam();
+    {
+        auto editor = openEditor();
+        editor->getConstrainer()->setBoundsForComponent (editor.get(), { width, editor->getHeight() }, false, false, false, true);
+        ASSERT_EQ (editor->getWidth(), width);
+    }
+
+    for (int opening = 0; opening < 10; ++opening)
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), width) << opening;
+        EXPECT_NEAR (editor->getHeight(), width * 1476.0 / 2548.0, 0.5) << opening;
+    }
+}
+
+// Widths whose ratio in single precision multiplies back to a hair below
+// the width (645, 890, 891, 1000, 1273, 1500) and to the width or above it,
+// the limits among them.
+INSTANTIATE_TEST_SUITE_P (Widths, ReopenedWidth, ::testing::Values (637, 641, 645, 890, 891, 977, 1000, 1273, 1274, 1500, 1911, 2547, 2548));
 
 struct RatioCase
 {
@@ -175,6 +199,97 @@ TEST_F (EditorWindow, KeepsTheAspectAndTheLimitsWhenTheCornerIsDragged)
         EXPECT_EQ (editor->getBounds(), expected);
     }
 }
+
+// A host's window with the editor in it, as the plug-in wrappers make it.
+// When the host resizes the window, the window hands its size to the editor:
+// as it is (the VST3 wrapper, when a host calls onSize without checking the
+// size first) or through the editor's constrainer (the LV2 wrapper). A size
+// change that the editor makes itself goes to the host, which resizes the
+// window to it.
+class HostWindow : public juce::Component
+{
+public:
+    enum class Handover { asItIs, constrained };
+
+    HostWindow (juce::Component& editorToHold, Handover howToHandOver)
+        : editor (editorToHold), handover (howToHandOver)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+    }
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void resized() override
+    {
+        if (followingEditor)
+            return;
+        const juce::ScopedValueSetter<bool> handingOver (resizingEditor, true);
+        if (handover == Handover::asItIs)
+            editor.setBounds (getLocalBounds());
+        else
+            dynamic_cast<juce::AudioProcessorEditor&> (editor).setBoundsConstrained (getLocalBounds());
+    }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (resizingEditor)
+            return;
+        const juce::ScopedValueSetter<bool> following (followingEditor, true);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+private:
+    juce::Component& editor;
+    const Handover handover;
+    bool resizingEditor = false;
+    bool followingEditor = false;
+};
+
+struct HostResizeCase
+{
+    const char* name;
+    HostWindow::Handover handover;
+    int width, height;              // what the host asks for
+    int settledWidth, settledHeight;
+};
+
+void PrintTo (const HostResizeCase& resizeCase, std::ostream* stream) { *stream << resizeCase.name; }
+
+class HostResize : public EditorWindow,
+                   public ::testing::WithParamInterface<HostResizeCase> {};
+
+TEST_P (HostResize, EndsAtTheLargestAllowedSizeInsideTheHostsAndStoresItsRatio)
+{
+    const auto& resize = GetParam();
+    auto editor = openEditor();
+    {
+        HostWindow window (*editor, resize.handover);
+
+        window.setSize (resize.width, resize.height);
+        runMessageLoop();
+
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (resize.settledWidth, resize.settledHeight));
+        EXPECT_EQ (window.getBounds(), editor->getBounds()) << "the host was told the settled size";
+        for (size_t i = 0; i < EditorLayout::children.size(); ++i)
+            EXPECT_TRUE (editor->getChildren()[(int) i]->getTransform() == juce::AffineTransform::scale ((float) resize.settledWidth / 2548.0f)) << i;
+    }
+    editor.reset();
+
+    EXPECT_NEAR (storedRatio(), resize.settledWidth / 2548.0, 1.0e-7);
+    EXPECT_EQ (openEditor()->getWidth(), resize.settledWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sizes, HostResize,
+    ::testing::Values (
+        HostResizeCase { "TooWide", HostWindow::Handover::asItIs, 1200, 566, 977, 566 },
+        HostResizeCase { "TooWideConstrained", HostWindow::Handover::constrained, 1200, 566, 977, 566 },
+        HostResizeCase { "TooTall", HostWindow::Handover::asItIs, 1500, 875, 1500, 869 },
+        HostResizeCase { "TooTallConstrained", HostWindow::Handover::constrained, 1500, 875, 1500, 869 },
+        HostResizeCase { "UnderTheMinimum", HostWindow::Handover::asItIs, 500, 266, 637, 369 },
+        HostResizeCase { "AboveTheMaximum", HostWindow::Handover::asItIs, 3000, 1800, 2548, 1476 },
+        HostResizeCase { "Allowed", HostWindow::Handover::asItIs, 1274, 738, 1274, 738 }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_F (EditorWindow, PlacesEveryChildAtItsDesignRectangleScaledByTheRatio)
 {

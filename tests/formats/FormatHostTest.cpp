@@ -7,10 +7,13 @@
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,52 @@ TEST_P (FormatHost, ShowsTheNameAndTheTenParameters)
     }
 }
 
+// The program names that a host lists: a VST3 host (and the format's
+// validator) reads the component's program list, which JUCE's own VST3 host
+// leaves aside for a single program; an LV2 host reads the presets that the
+// bundle's description lists.
+juce::StringArray programNames (Format format, juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    if (format == Format::lv2)
+    {
+        for (int index = 0; index < plugin.getNumPrograms(); ++index)
+            names.add (plugin.getProgramName (index));
+        return names;
+    }
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component == nullptr
+        || visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk)
+        return names;
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+    units->release();
+    return names;
+}
+
+TEST_P (FormatHost, ListsOneProgramNamedDefault)
+{
+    EXPECT_EQ (programNames (GetParam(), *plugin), juce::StringArray ("Default"));
+}
+
 // A VST3 host negotiates the layout: mono and stereo, the same on both
 // sides. An LV2 plug-in has a fixed set of ports, and JUCE's LV2 wrapper
 // declares those of the default layout: stereo only.
@@ -366,6 +415,54 @@ TEST_P (FormatHost, PreparesReleasesAndPreparesAgainAtEveryRateAndBlockSize)
         }
 }
 
+// The plug-in's window as a host shows it, opened and closed again.
+//
+// JUCE's window embedding on Linux, which its VST3 and LV2 hosts put around
+// the plug-in's window, answers a change of that window's geometry with a
+// deferred call holding a plain pointer to the embedding. A call still
+// queued when the host's editor is deleted runs later on freed memory. So
+// the editor is deleted by a message of its own: the calls queued before it
+// run first, while the editor exists, and a dispatch runs the queued
+// messages before it reads the window events that could queue more (the
+// message queue's descriptor is opened with the framework, before the
+// display connection, and the event loop serves descriptors in ascending
+// order); events that arrive for the deleted embedding are dropped.
+class HostedEditor
+{
+public:
+    explicit HostedEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        settle();
+    }
+
+    ~HostedEditor()
+    {
+        if (editor != nullptr)
+        {
+            editor->removeFromDesktop();
+            auto closed = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([toDelete = std::shared_ptr<juce::AudioProcessorEditor> (std::move (editor)), closed]() mutable {
+                toDelete.reset();
+                *closed = true;
+            });
+
+            // Generous: a loaded machine takes seconds for a dispatch.
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+            while (! *closed && juce::Time::getMillisecondCounter() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        settle();
+    }
+
+    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
 TEST_P (FormatHost, OpensAndClosesTheEditorWhereADisplayIsAvailable)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -373,18 +470,62 @@ TEST_P (FormatHost, OpensAndClosesTheEditorWhereADisplayIsAvailable)
 
     ASSERT_TRUE (plugin->hasEditor());
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
-        editor->removeFromDesktop();
+        HostedEditor hosted (*plugin);
+        ASSERT_NE (hosted.editor, nullptr);
+        EXPECT_GT (hosted.editor->getWidth(), 0);
+        EXPECT_GT (hosted.editor->getHeight(), 0);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 }
+
+// A size of the design's aspect, within a quarter of and the full design
+// size: one the resizer corner reaches.
+::testing::AssertionResult isAllowedSize (juce::Rectangle<int> size)
+{
+    const double exactHeight = size.getWidth() * 1476.0 / 2548.0;
+    if (size.getWidth() >= 637 && size.getWidth() <= 2548 && size.getHeight() >= 369 && size.getHeight() <= 1476
+        && std::abs (exactHeight - size.getHeight()) < 1.0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << size.getWidth() << " x " << size.getHeight() << " is not an allowed size";
+}
+
+class FormatHostResize : public ::testing::TestWithParam<std::tuple<Format, juce::Rectangle<int>>>
+{
+};
+
+// The host's window resized as a user drags its frame: the host asks the
+// plug-in through its format's size check and hands the size over. (That
+// the size is stored and reopens is for the editor's own tests: the plug-in
+// in this host keeps its settings where every other process can write them.)
+TEST_P (FormatHostResize, EndsAtAnAllowedSizeInsideTheHostsWindow)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
+
+    const auto [format, wanted] = GetParam();
+    auto plugin = PluginFormats::load (format);
+    ASSERT_NE (plugin, nullptr);
+
+    HostedEditor hosted (*plugin);
+    ASSERT_NE (hosted.editor, nullptr);
+    hosted.editor->setSize (wanted.getWidth(), wanted.getHeight());
+    HostedEditor::settle();
+
+    const auto settled = hosted.editor->getLocalBounds();
+    EXPECT_TRUE (isAllowedSize (settled));
+    if (wanted.getWidth() >= 637 && wanted.getHeight() >= 369)
+        EXPECT_TRUE (wanted.contains (settled)) << settled.toString().toStdString();
+}
+
+// JUCE's VST3 host asks checkSizeConstraint before onSize.
+INSTANTIATE_TEST_SUITE_P (Formats, FormatHostResize,
+                          ::testing::Values (std::tuple (Format::vst3, juce::Rectangle<int> (1200, 566)),
+                                             std::tuple (Format::vst3, juce::Rectangle<int> (500, 266))),
+                          [] (const auto& info) {
+                              const auto size = std::get<1> (info.param);
+                              return std::string (PluginFormats::nameOf (std::get<0> (info.param))) + "_"
+                                     + std::to_string (size.getWidth()) + "x" + std::to_string (size.getHeight());
+                          });
 
 INSTANTIATE_TEST_SUITE_P (Formats, FormatHost, ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& info) { return std::string (PluginFormats::nameOf (info.param)); });

@@ -25,7 +25,7 @@ TEST (ProcessorShell, ConstantAnswers)
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 }
 
-TEST (ProcessorShell, ProgramsAreASingleNamelessOneWhateverIsAsked)
+TEST (ProcessorShell, ProgramsAreASingleOneNamedDefaultWhateverIsAsked)
 {
     VelmarchAudioProcessor processor;
 
@@ -36,7 +36,7 @@ TEST (ProcessorShell, ProgramsAreASingleNamelessOneWhateverIsAsked)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     for (int index : { 0, 5, -1 })
-        EXPECT_TRUE (processor.getProgramName (index).isEmpty()) << index;
+        EXPECT_EQ (processor.getProgramName (index), "Default") << index;
 }
 
 TEST (ProcessorShell, BusesAreOneStereoInputAndOutput)

@@ -76,7 +76,7 @@ juce::Image EditorPreview::composite (int width) const
 
     // The preset list draws its text itself, over the display: shown here with
     // the default preset's name in the list's font, size and colour.
-    const auto& box = *EditorLayout::find ("presetBox");
+    const auto& box = EditorLayout::child (EditorLayout::ChildId::presetBox);
     g.addTransform (juce::AffineTransform::scale (ratio));
     g.setColour (juce::Colours::antiquewhite);
     g.setFont (ArtworkStyle::font (typeface, 30.0f));

@@ -19,8 +19,8 @@ juce::Colour segmentColour (int index)
 
 juce::Rectangle<float> MeterPainter::windowArea()
 {
-    const auto& left = *EditorLayout::find ("meterStripLeft");
-    const auto& right = *EditorLayout::find ("meterStripRight");
+    const auto& left = EditorLayout::child (EditorLayout::ChildId::meterStripLeft);
+    const auto& right = EditorLayout::child (EditorLayout::ChildId::meterStripRight);
     return ArtworkStyle::toFloat (left.bounds).getUnion (ArtworkStyle::toFloat (right.bounds)).expanded (14.0f, 14.0f);
 }
 

@@ -49,8 +49,8 @@ juce::Image PanelPainter::paint() const
     const auto window = MeterPainter::windowArea();
     const auto labelFont = ArtworkStyle::font (typeface, 36.0f, 0.08f);
     ArtworkStyle::printText (g, "LEVEL", window.withY (window.getY() - 58.0f).withHeight (44.0f), labelFont, ArtworkStyle::ink);
-    const auto& left = *EditorLayout::find ("meterStripLeft");
-    const auto& right = *EditorLayout::find ("meterStripRight");
+    const auto& left = EditorLayout::child (EditorLayout::ChildId::meterStripLeft);
+    const auto& right = EditorLayout::child (EditorLayout::ChildId::meterStripRight);
     const auto channelFont = ArtworkStyle::font (typeface, 34.0f);
     for (const auto* meter : { &left, &right })
         ArtworkStyle::printText (g, meter == &left ? "L" : "R",
@@ -180,7 +180,7 @@ void PanelPainter::paintHeader (juce::Graphics& g) const
 
 void PanelPainter::paintPresetDisplay (juce::Graphics& g) const
 {
-    const auto& box = *EditorLayout::find ("presetBox");
+    const auto& box = EditorLayout::child (EditorLayout::ChildId::presetBox);
     const auto display = ArtworkStyle::toFloat (box.bounds).expanded (10.0f, 8.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.1f));
