@@ -123,9 +123,10 @@ void VelmarchAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const j
 void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The tree catches up with the parameters only on the parameter tree's
-    // timer; copyState brings it up to date first, so a save right after a
+    // timer; the copy brings it up to date first, so a save right after a
     // change (automation, a host setting values and saving at once) holds
-    // the new values.
+    // the new values. Hosts save on any thread: the copy is taken under the
+    // state's locks.
     juce::MemoryOutputStream stream (destData, false);
     sharedState->copy().writeToStream (stream);
 }
