@@ -17,7 +17,7 @@ MessageThreadPause::MessageThreadPause (int timeoutMs)
         return;
 
     gate = std::move (newGate);
-    holding = gate->reached.wait ((double) timeoutMs);
+    holding = gate->reached.wait (timeoutMs);
 }
 
 MessageThreadPause::~MessageThreadPause()
