@@ -11,7 +11,8 @@
 //    ways other threads reach the state, hold both.
 //  - Listeners added here hear the state's property changes on the message
 //    thread only: a change made there at once, a change made on another
-//    thread later, from the message loop, with the lock held.
+//    thread later, from the message loop, with the lock held and with the
+//    state's root standing for the tree that changed.
 class SharedStateTree : private juce::ValueTree::Listener,
                         private juce::AsyncUpdater
 {

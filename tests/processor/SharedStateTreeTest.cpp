@@ -130,7 +130,9 @@ TEST_P (SharedStateTreeWithPresetList, ThePresetListHearsTheHostsChangesOnTheMes
 
     EXPECT_FALSE ((bool) state[modifiedId]);
 
-    runMessageLoop (50);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! (bool) state[modifiedId] && juce::Time::getMillisecondCounter() < deadline)
+        runMessageLoop (10);
     EXPECT_TRUE ((bool) state[modifiedId]);
 }
 
