@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#if ZENTRILE_X11
+ #include <X11/Xlib.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +40,7 @@ int nextBlockSize (juce::Random& random)
     return random.nextInt (4) == 0 ? 1 + random.nextInt (largestBlock) : 1 + random.nextInt (64);
 }
 
+#if ZENTRILE_X11
 // Xlib's own handler ends the process on any error. JUCE's window code asks
 // for window-manager atoms that a bare X server (as xvfb-run starts) does
 // not have and then sets properties with them, and windows that are already
@@ -47,6 +50,7 @@ int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
 }
+#endif
 
 struct Counts
 {
@@ -150,8 +154,10 @@ void workTheEditor (VelmarchAudioProcessor& processor, std::chrono::steady_clock
 {
     juce::Random random (4);
     const bool hasDisplay = std::getenv ("DISPLAY") != nullptr;
+#if ZENTRILE_X11
     if (hasDisplay)
         XSetErrorHandler (ignoreXError);
+#endif
     auto* messageManager = juce::MessageManager::getInstance();
 
     while (std::chrono::steady_clock::now() < end)
