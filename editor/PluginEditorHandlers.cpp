@@ -22,8 +22,11 @@ void VelmarchAudioProcessorEditor::deletePresetClicked()
         return;
 
     file.deleteFile();
-    presetBox.modifiedValue = false;
-    presetBox.selectedValue = juce::String();
+    {
+        const juce::ScopedLock stateLock (presetBox.presetManager.sharedState.getLock());
+        presetBox.modifiedValue = false;
+        presetBox.selectedValue = juce::String();
+    }
     presetBox.refreshMenu();
     presetBox.setSelectedId (0, juce::sendNotificationSync);
 }

@@ -37,7 +37,12 @@ PresetBox::PresetBox (ProcessorPresetManager& manager)
     setTextWhenNoChoicesAvailable ("No Presets In Directory");
     onChange = [this] { presetSelected(); };
     updateValueRefs();
-    presetManager.valueTreeState.state.addListener (this);
+
+    // The box hears the state's changes through the shared state, which
+    // passes on the changes that a host makes on other threads (restoring or
+    // saving state) from the message loop: the box runs on the message
+    // thread only.
+    presetManager.sharedState.addListener (this);
 
     // The box has neither a selection nor a text yet, so this schedules no
     // change callback: opening the editor loads no preset.
@@ -46,11 +51,18 @@ PresetBox::PresetBox (ProcessorPresetManager& manager)
 
 PresetBox::~PresetBox()
 {
-    presetManager.valueTreeState.state.removeListener (this);
+    presetManager.sharedState.removeListener (this);
+
+    // The bound values listen to the state tree; they let go of it under the
+    // state's lock, as they took hold of it.
+    const juce::ScopedLock stateLock (presetManager.sharedState.getLock());
+    selectedValue.referTo (juce::Value());
+    modifiedValue.referTo (juce::Value());
 }
 
 void PresetBox::updateValueRefs()
 {
+    const juce::ScopedLock stateLock (presetManager.sharedState.getLock());
     auto& state = presetManager.valueTreeState.state;
     selectedValue.referTo (state.getPropertyAsValue (presetManager.currentPresetId, nullptr, true));
     modifiedValue.referTo (state.getPropertyAsValue (presetManager.presetModifiedId, nullptr, true));
@@ -66,10 +78,18 @@ void PresetBox::refreshMenu()
     populateMenu (*getRootMenu(), presetFolder);
     nextItemId = 1;
 
-    setText (selectedValue.toString(), juce::dontSendNotification);
+    juce::String selectedName;
+    bool modified = false;
+    {
+        const juce::ScopedLock stateLock (presetManager.sharedState.getLock());
+        selectedName = selectedValue.toString();
+        modified = (bool) modifiedValue.getValue();
+    }
+
+    setText (selectedName, juce::dontSendNotification);
 
     // No item carries the "*", so the modified name selects nothing.
-    if ((bool) modifiedValue.getValue())
+    if (modified)
     {
         const auto index = getSelectedItemIndex();
         setText ((index >= 0 ? getItemText (index) : juce::String()) + "*", juce::dontSendNotification);
@@ -134,7 +154,9 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
         return;
 
     // The current tree, not the bound value: that may still refer to a tree
-    // that a load has replaced.
+    // that a load has replaced. No lock is taken here: the change that calls
+    // this was made with the state's lock or the parameter tree's own held
+    // (see SharedStateTree::addListener).
     auto& state = presetManager.valueTreeState.state;
     if (! (bool) state.getProperty (presetManager.presetModifiedId, false))
         state.setProperty (presetManager.presetModifiedId, true, nullptr);

@@ -29,18 +29,23 @@ bool needsWriting (const juce::File& defaultPreset)
 
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& owner,
                                                 juce::AudioProcessorValueTreeState& parameters,
+                                                SharedStateTree& shared,
                                                 const juce::File& folder,
                                                 const juce::String& extension)
     : processor (owner),
       valueTreeState (parameters),
+      sharedState (shared),
       presetFolder (folder),
       presetExtension (extension)
 {
     if (! presetFolder.exists())
         presetFolder.createDirectory();
 
-    valueTreeState.state.setProperty (currentPresetId, "Default", nullptr);
-    valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
+    {
+        const juce::ScopedLock stateLock (sharedState.getLock());
+        valueTreeState.state.setProperty (currentPresetId, "Default", nullptr);
+        valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
+    }
 
     const auto defaultPreset = presetFolder.getChildFile ("Default" + presetExtension);
     if (needsWriting (defaultPreset))
@@ -78,19 +83,25 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
     if (file == juce::File())
         file = askForPresetFile();
 
-    // The saved state holds the parameters' current values, which reach the
-    // tree only when it is brought up to date with them. Doing that before
-    // the preset is named and marked unmodified keeps the catching-up from
-    // marking the preset just saved as modified again.
-    valueTreeState.copyState();
-
-    // A cancelled dialog still names no preset as current.
-    auto& state = valueTreeState.state;
-    state.setPropertyExcludingListener (listenerToExclude, currentPresetId, file.getFileNameWithoutExtension(), nullptr);
-    state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
-
     juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
+    {
+        // Naming the preset and taking the blob are one step for a host
+        // that saves or restores state on another thread meanwhile.
+        const juce::ScopedLock stateLock (sharedState.getLock());
+
+        // The saved state holds the parameters' current values, which reach
+        // the tree only when it is brought up to date with them. Doing that
+        // before the preset is named and marked unmodified keeps the
+        // catching-up from marking the preset just saved as modified again.
+        sharedState.copy();
+
+        // A cancelled dialog still names no preset as current.
+        auto& state = valueTreeState.state;
+        state.setPropertyExcludingListener (listenerToExclude, currentPresetId, file.getFileNameWithoutExtension(), nullptr);
+        state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
+
+        processor.getStateInformation (blob);
+    }
 
     // The old preset is replaced only once the new one is completely
     // written, so a failed save (full disk, no permission) loses nothing.

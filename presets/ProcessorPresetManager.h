@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/ModalFileChooser.h"
+#include "processor/SharedStateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,6 +16,7 @@ public:
     // file exists or when it holds no readable state.
     ProcessorPresetManager (juce::AudioProcessor& processor,
                             juce::AudioProcessorValueTreeState& valueTreeState,
+                            SharedStateTree& sharedState,
                             const juce::File& presetFolder,
                             const juce::String& presetExtension);
 
@@ -30,6 +32,9 @@ public:
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
+    // Its lock is held around every use of the state off the parameter
+    // tree's own code; the preset list hears the state's changes through it.
+    SharedStateTree& sharedState;
     const juce::Identifier presetModifiedId { "Preset_Has_Been_Modified" };
     const juce::Identifier currentPresetId { "Current_Selected_Preset" };
 

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "processor/MessageThreadPause.h"
 #include "processor/ModelFileStore.h"
 #include "processor/ParameterIds.h"
 #include "processor/StateBlobReader.h"
@@ -10,6 +11,9 @@
 namespace
 {
 const juce::Identifier stateType { "Zentrile" };
+
+// How long a destruction on another thread waits for the message thread.
+constexpr int messageThreadWaitMs = 1000;
 
 // A stored value that is not a finite number (NaN or an infinity, written as
 // a number or as text) would pass the parameters' clamp and reach the audio.
@@ -47,7 +51,8 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 
     const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                                   .getChildFile ("Brindlewick/Presets/Zentrile/");
-    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, presetFolder, ".fwp");
+    sharedState = std::make_unique<SharedStateTree> (*valueTreeState);
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, *sharedState, presetFolder, ".fwp");
 
     parameters.outtrim = valueTreeState->getRawParameterValue (ParameterIds::outtrimKnob);
     parameters.intrim = valueTreeState->getRawParameterValue (ParameterIds::intrimKnob);
@@ -63,15 +68,23 @@ VelmarchAudioProcessor::~VelmarchAudioProcessor()
 {
     ModelFileStore::release (modelFiles);
 
-    // The parameter tree's timer runs on the message thread. A host that
-    // destroys the processor on another thread would otherwise free the tree
-    // while that timer may be running on it; with the message thread locked
-    // out, no callback is running or can start until the tree and the preset
-    // store (which refers to it) are gone.
+    // The parameter tree's timer and the shared state's hand-over run on the
+    // message thread. A host that destroys the processor on another thread
+    // would otherwise free them while one of their callbacks may be running,
+    // so the message thread is paused until they are gone. A host may also
+    // wait for that other thread on the message thread (joining it); the
+    // pause then gives up after a while, and since the message thread is
+    // blocked, no callback runs meanwhile. The timer is stopped first (the
+    // parameter tree derives from it privately), so that a message thread
+    // that only comes back after the pause has given up starts none either.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
     {
-        const juce::MessageManagerLock messageThreadLock;
+        sharedState->cancelPendingChanges();
+        ((juce::Timer&) *valueTreeState).stopTimer();
+
+        const MessageThreadPause pause (messageThreadWaitMs);
         presetManager.reset();
+        sharedState.reset();
         valueTreeState.reset();
     }
 }
@@ -112,11 +125,12 @@ void VelmarchAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const j
 void VelmarchAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The tree catches up with the parameters only on the parameter tree's
-    // timer; copyState brings it up to date first, so a save right after a
+    // timer; the copy brings it up to date first, so a save right after a
     // change (automation, a host setting values and saving at once) holds
-    // the new values.
+    // the new values. Hosts save on any thread: the copy is taken under the
+    // state's locks.
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->copyState().writeToStream (stream);
+    sharedState->copy().writeToStream (stream);
 }
 
 void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -129,7 +143,27 @@ void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     replaceNonFiniteValues (tree, *valueTreeState);
-    valueTreeState->state = tree;
+    sharedState->replace (tree);
+    makeParametersExact();
+}
+
+void VelmarchAudioProcessor::makeParametersExact()
+{
+    // The parameter tree sets a parameter from the state only when the
+    // state's value differs from the parameter's value in its own units. A
+    // host may have given a parameter a value between its steps, such as 0.96
+    // for the bool, which counts as on: restoring "on" would leave 0.96 in
+    // place. Each parameter is set to exactly the value its units hold.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto exact = ranged->convertTo0to1 (valueTreeState->getRawParameterValue (ranged->paramID)->load());
+        if (ranged->getValue() != exact)
+            ranged->setValueNotifyingHost (exact);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,6 +4,7 @@
 #include "model/RT_LSTM.h"
 #include "presets/ProcessorPresetManager.h"
 #include "processor/PeakLevelDetector.h"
+#include "processor/SharedStateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -73,6 +74,10 @@ private:
     };
     ParameterValues readParameters() const noexcept;
 
+    // Sets every parameter whose value lies between the steps of its range
+    // to the step that the parameter tree holds for it.
+    void makeParametersExact();
+
     void updateCutoffFilters (float highPassHz, float lowPassHz) noexcept;
     void runPostNetworkHighPass (juce::AudioBuffer<float>& buffer) noexcept;
     // Silences the samples of each processed channel that are not finite and
@@ -102,7 +107,12 @@ public:
     // Peak level of the finished left channel, for the editor's meters.
     std::atomic<float> meterLevel { 0.0f };
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
-    // Declared after the parameter tree, which it refers to.
+    // The parameter tree's state as the host's threads, the editor and the
+    // preset store share it. Declared after the parameter tree, which it
+    // refers to.
+    std::unique_ptr<SharedStateTree> sharedState;
+    // Declared after the parameter tree and the shared state, which it
+    // refers to.
     std::unique_ptr<ProcessorPresetManager> presetManager;
 
 private:

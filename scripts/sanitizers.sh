@@ -4,7 +4,10 @@
 #    everything but the plug-in formats, the fuzz targets among it (scripts/
 #    fuzz.sh runs those), and runs the test suite, which must pass with no
 #    finding and no leak.
-#  - build-tsan: ThreadSanitizer, for the concurrency test alone.
+#  - build-tsan: ThreadSanitizer, for the concurrency tests alone.
+# Both run the concurrency tests' hammer test for ZENTRILE_HAMMER_SECONDS
+# (20 by default), and both run under a virtual display when xvfb-run is
+# there, so that the hammer test opens the editor as a window.
 # No benchmarks; the exhaustive sweep is built but not run.
 set -euo pipefail
 
@@ -30,13 +33,19 @@ export ASAN_SYMBOLIZER_PATH=$symbolizer
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 external_symbolizer_path=$symbolizer"
+export ZENTRILE_HAMMER_SECONDS=${ZENTRILE_HAMMER_SECONDS:-20}
+
+display=()
+if command -v xvfb-run >/dev/null; then
+    display=(xvfb-run -a)
+fi
 
 echo "--- AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 configure "$asan_dir" address,undefined
 cmake --build "$asan_dir" -j "$jobs"
-ctest --test-dir "$asan_dir" --label-exclude exhaustive --output-on-failure -j "$jobs"
+"${display[@]}" ctest --test-dir "$asan_dir" --label-exclude exhaustive --output-on-failure -j "$jobs"
 
 echo "--- ThreadSanitizer" >&2
 configure "$tsan_dir" thread
 cmake --build "$tsan_dir" -j "$jobs" --target ZentrileConcurrencyTests
-"$tsan_dir/tests/concurrency/ZentrileConcurrencyTests"
+"${display[@]}" "$tsan_dir/tests/concurrency/ZentrileConcurrencyTests"

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     FuzzEnvironment::writeFile (defaultPreset, data, size);
 
-    const ProcessorPresetManager store (*processor, *processor->valueTreeState, defaultPreset.getParentDirectory(), ".fwp");
+    const ProcessorPresetManager store (*processor, *processor->valueTreeState, *processor->sharedState, defaultPreset.getParentDirectory(), ".fwp");
 
     juce::MemoryBlock after;
     if (! defaultPreset.loadFileAsData (after) || ! StateBlobReader::read (after.getData(), after.getSize()).isValid())

@@ -20,7 +20,7 @@ const juce::MemoryBlock oldPreset (juce::String::repeatedString ("old preset ", 
 struct StoreIn
 {
     explicit StoreIn (const juce::File& folder)
-        : store (processor, *processor.valueTreeState, folder, ".fwp")
+        : store (processor, *processor.valueTreeState, *processor.sharedState, folder, ".fwp")
     {
     }
 

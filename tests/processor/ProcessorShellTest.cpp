@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -188,5 +190,36 @@ TEST (ProcessorShell, ProcessorsCanBeDestroyedOnAnotherThreadWhileTheirTimersRun
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         host.join();
     }
+}
+
+// A host that destroys an instance on a thread of its own and waits for that
+// thread on the message thread (joins it), so that no message is dispatched
+// meanwhile: the destruction must end all the same, and remove the model
+// files.
+TEST (ProcessorShell, ADestructionThatTheMessageThreadWaitsForEnds)
+{
+    auto processor = std::make_unique<VelmarchAudioProcessor>();
+    // A parameter change arms the parameter tree's timer.
+    processor->getParameters()[1]->setValueNotifyingHost (0.25f);
+    const auto modelFiles = processor->getModelFiles();
+    ASSERT_TRUE (modelFiles[0].existsAsFile());
+
+    std::promise<void> destroyed;
+    auto destruction = destroyed.get_future();
+    std::thread host ([&] {
+        processor.reset();
+        destroyed.set_value();
+    });
+
+    // Waiting with a bound instead of joining lets the test end when the
+    // destruction waits for the message thread: it is let through below.
+    const bool endedWhileWaitedFor = destruction.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    while (destruction.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    host.join();
+
+    EXPECT_TRUE (endedWhileWaitedFor);
+    for (const auto& file : modelFiles)
+        EXPECT_FALSE (file.existsAsFile()) << file.getFullPathName();
 }
 } // namespace

@@ -206,6 +206,49 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateValueSnapping,
                                              SnapCase { "drymixKnob", -150.0, -100.0f },
                                              SnapCase { "linkOnOfFButton", 0.0, 0.0f }));
 
+// A host (or a validator) gives the bool a value between its two steps, then
+// restores a state taken before. The restore leaves its on or off meaning as
+// it was, yet the host must read back exactly the value the state holds.
+struct InBetweenCase
+{
+    double stored;
+    float hostValue;
+};
+
+void PrintTo (const InBetweenCase& inBetween, std::ostream* stream)
+{
+    *stream << "stored " << inBetween.stored << ", host set " << inBetween.hostValue;
+}
+
+class StateRestoreOfInBetweenValues : public ::testing::TestWithParam<InBetweenCase> {};
+
+TEST_P (StateRestoreOfInBetweenValues, TheBoolReadsExactlyTheStoredValue)
+{
+    VelmarchAudioProcessor processor;
+    auto* link = processor.valueTreeState->getParameter ("linkOnOfFButton");
+    juce::ValueTree stored ("Zentrile");
+    stored.appendChild (paramChild ("linkOnOfFButton", GetParam().stored), nullptr);
+    restore (processor, stored);
+    const auto blob = blobOf (stateOf (processor));
+
+    link->setValueNotifyingHost (GetParam().hostValue);
+    ASSERT_EQ (link->getValue(), GetParam().hostValue);
+
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (link->getValue(), (float) GetParam().stored);
+    EXPECT_EQ (rawValue (processor, "linkOnOfFButton"), (float) GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, StateRestoreOfInBetweenValues,
+                          ::testing::Values (InBetweenCase { 1.0, 0.96f },
+                                             InBetweenCase { 1.0, 0.5f },
+                                             InBetweenCase { 0.0, 0.04f },
+                                             InBetweenCase { 0.0, 0.49f },
+                                             // The meaning changes as well.
+                                             InBetweenCase { 1.0, 0.3f },
+                                             InBetweenCase { 0.0, 0.7f }));
+
 TEST (State, ABlobWithoutThePresetPropertiesLeavesTheTreeWithoutThem)
 {
     VelmarchAudioProcessor processor;
