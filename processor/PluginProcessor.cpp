@@ -129,6 +129,7 @@ void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     replaceNonFiniteValues (tree, *valueTreeState);
     valueTreeState->state = tree;
+    readBoostModelAhead();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

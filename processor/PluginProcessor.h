@@ -3,6 +3,7 @@
 #include "model/ParsedModel.h"
 #include "model/RT_LSTM.h"
 #include "presets/ProcessorPresetManager.h"
+#include "processor/ModelLoadingThread.h"
 #include "processor/PeakLevelDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -52,9 +54,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout generateLayout();
 
-    // Loads the model in `file` into both networks and arms the mute and
-    // fade-in of the wet path. Called by processBlock when the boost value
-    // changes.
+    // Makes the model in `file` the one both networks play and arms the
+    // mute and fade-in of the wet path. A Boost model file is read on the
+    // model-loading thread and waited for; any other file is read on the
+    // calling thread. Waits, so not for real-time processing and never
+    // while processBlock runs: prepareToPlay and offline blocks use it.
     void loadConfig (juce::File file);
 
     // The five model files, in boost order.
@@ -65,7 +69,8 @@ public:
     static constexpr std::array<float, 5> boostCompensationDb { 19.0f, 16.0f, 14.0f, 12.0f, 10.0f };
 
 private:
-    // The raw values of the parameters the chain reads, looked up once.
+    // The raw values of the parameters the chain reads, loaded once per
+    // block from the atomics that the constructor looked up.
     struct ParameterValues
     {
         float outtrim, intrim, drymix, drive, output, lowPass, highPass;
@@ -88,7 +93,27 @@ private:
     // no ramp under way (the default): it would add nothing.
     void mixDry (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    // One block of at most the prepared size.
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer) noexcept;
     std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;
+
+    // The Boost switch on the audio thread: asks the loading thread for the
+    // model of `position` and mutes the wet path until it is ready.
+    void beginModelSwitch (int position) noexcept;
+    // Takes the model of the pending switch when it is ready (offline it
+    // waits for it) and plays it from this block on.
+    void takePendingModel() noexcept;
+    ModelLoadingThread::LoadedModel* waitForPendingModel() noexcept;
+    void askAgainIfReadForNothing() noexcept;
+    // Off the audio thread: waits for request `request` of `position` and
+    // plays its model from the next block.
+    void switchModelNow (int position, std::uint64_t request) noexcept;
+    void applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept;
+    bool modelSwitchPending() const noexcept { return pendingModelPosition >= 0; }
+    // Off the audio thread: has the model of the Boost position now set read
+    // ahead, so that a switch to it needs no wait. Returns at once when that
+    // position is the one asked for last.
+    void readBoostModelAhead();
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     std::array<juce::dsp::IIR::Filter<float>, 2> lowPassFilters;
@@ -121,8 +146,13 @@ private:
     int lastModelIndex = 0;
     bool isPrepared = false;
 
+    // The Boost position whose model the audio thread waits for (-1: none)
+    // and the loading thread's number of the request for it.
+    int pendingModelPosition = -1;
+    std::uint64_t pendingModelRequest = 0;
+
     // Real-time helpers: the parameters' atomics, found once at construction,
-    // and the dry copy, allocated by prepareToPlay.
+    // and the dry copy with the block size it was prepared for.
     struct ParameterAtomics
     {
         std::atomic<float>* outtrim = nullptr;
@@ -136,6 +166,11 @@ private:
     };
     ParameterAtomics parameters;
     juce::AudioBuffer<float> dryBuffer;
+    int preparedBlockSize = 0;
+
+    // Declared last: destroyed first, so that no read is in flight when the
+    // members it reads (the model files) go.
+    ModelLoadingThread modelLoader { [this] (int position) { return readModel (modelFiles.getReference (position)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessor)
 };

@@ -138,9 +138,23 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     for (auto& filter : lowPassFilters)
         *filter.coefficients = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, boundedCutoff (20000.0f, sampleRate));
 
-    // The dry copy is sized here for the largest block the host announced,
-    // so that blocks never allocate.
+    // The dry copy is sized here for the largest block the host announced;
+    // processBlock never passes a longer block to the chain.
     dryBuffer.setSize (2, (int) maximumBlock, false, false, true);
+    preparedBlockSize = (int) maximumBlock;
+
+    // The first block plays the Boost position in force: a model that is
+    // not yet the one of that position is read now, before processing
+    // starts, with the mute and fade-in the first block of a new model gets.
+    const int position = boostPosition (parameters.boost->load());
+    if (! firstModelLoaded || position != lastModelIndex || modelSwitchPending())
+    {
+        // A model read ahead for this position (by a state restore) is used
+        // as it is.
+        switchModelNow (position, modelLoader.want (position));
+        firstModelLoaded = true;
+        lastModelIndex = position;
+    }
 
     isPrepared = true;
 }
@@ -167,6 +181,27 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (! isPrepared)
         return;
 
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= preparedBlockSize)
+    {
+        processPreparedBlock (buffer);
+        return;
+    }
+
+    // A block longer than the host announced runs as consecutive blocks of
+    // the announced size, so that the dry copy never has to grow on the
+    // audio thread. (A buffer that refers to the host's channels allocates
+    // nothing.)
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processPreparedBlock (piece);
+    }
+}
+
+void VelmarchAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
@@ -181,11 +216,9 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto values = readParameters();
 
     if (! firstModelLoaded || values.boost != lastModelIndex)
-    {
-        loadConfig (modelFiles[values.boost]);
-        firstModelLoaded = true;
-        lastModelIndex = values.boost;
-    }
+        beginModelSwitch (values.boost);
+    if (modelSwitchPending())
+        takePendingModel();
 
     const float compensation = boostCompensationDb[(size_t) values.boost];
     inputGain.setGainDecibels (values.intrim);
@@ -194,13 +227,8 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     const bool dryIsAudible = dryGain.isSmoothing() || dryGain.getGainLinear() != 0.0f;
     if (dryIsAudible)
-    {
-        // A block longer than announced grows the dry copy once; later
-        // blocks of that size reuse it.
-        dryBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
-    }
 
     updateCutoffFilters (values.highPass, values.lowPass);
 
@@ -209,8 +237,18 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     runHighPass (buffer, values.boost == invertedBoostPosition);
 
-    if (modelLoaded)
+    if (modelSwitchPending())
+    {
+        // Waiting for the new model: the wet path is muted and the networks
+        // are cleared when it arrives, so they do not run; the drive value
+        // is taken over as if they had.
+        if (! modelIsConditioned)
+            lastDrive = values.drive;
+    }
+    else if (modelLoaded)
+    {
         runNetworks (buffer, values.drive);
+    }
 
     runPostNetworkHighPass (buffer);
 
@@ -355,7 +393,15 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 
     // After a model load the wet path is silent for one block, then rises to
     // half the output level over the next and to the full level over the
-    // one after.
+    // one after. While the new model is still being read, every block is
+    // silent and the fade-in has not begun.
+    if (modelSwitchPending())
+    {
+        buffer.applyGain (0.0f);
+        lastOutput = output;
+        return;
+    }
+
     if (fadeInBlocks >= 3)
         buffer.applyGain (0.0f);
     else if (fadeInBlocks == 2)
@@ -370,7 +416,7 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 void VelmarchAudioProcessor::mixDry (juce::AudioBuffer<float>& buffer) noexcept
 {
     applyGain (dryGain, juce::dsp::AudioBlock<float> (dryBuffer).getSubBlock (0, (size_t) buffer.getNumSamples()));
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
 }
 
@@ -427,24 +473,119 @@ std::optional<ParsedModel> VelmarchAudioProcessor::readModel (const juce::File& 
     }
 }
 
-void VelmarchAudioProcessor::loadConfig (juce::File file)
+void VelmarchAudioProcessor::beginModelSwitch (int position) noexcept
 {
-    suspendProcessing (true);
-
+    firstModelLoaded = true;
+    lastModelIndex = position;
     fadeInBlocks = 3;
+    pendingModelPosition = position;
+    pendingModelRequest = modelLoader.want (position);
+}
+
+void VelmarchAudioProcessor::takePendingModel() noexcept
+{
+    auto* loaded = modelLoader.take (pendingModelPosition, pendingModelRequest);
+
+    // An offline render waits for the model, so that it plays from the
+    // block that switched, whatever the host and the block size.
+    if (loaded == nullptr && isNonRealtime())
+        loaded = waitForPendingModel();
+
+    if (loaded == nullptr)
+    {
+        askAgainIfReadForNothing();
+        return;
+    }
+
+    applyModel (modelFiles.getReference (pendingModelPosition), loaded->model);
+    modelLoader.retire (loaded);
+    pendingModelPosition = -1;
+}
+
+ModelLoadingThread::LoadedModel* VelmarchAudioProcessor::waitForPendingModel() noexcept
+{
+    // A read takes milliseconds; the limit only keeps a thread that cannot
+    // run from holding the host for good.
+    constexpr int attempts = 100;
+    constexpr int millisecondsPerAttempt = 100;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        try
+        {
+            modelLoader.waitUntilRead (pendingModelRequest, millisecondsPerAttempt);
+        }
+        catch (...)
+        {
+        }
+
+        if (auto* loaded = modelLoader.take (pendingModelPosition, pendingModelRequest))
+            return loaded;
+        askAgainIfReadForNothing();
+    }
+    return nullptr;
+}
+
+void VelmarchAudioProcessor::askAgainIfReadForNothing() noexcept
+{
+    // The read is done but left nothing for this switch (another thread
+    // asked for another position meanwhile, or its model was already
+    // taken): a new read.
+    if (modelLoader.hasRead (pendingModelRequest))
+        pendingModelRequest = modelLoader.wantAgain (pendingModelPosition);
+}
+
+void VelmarchAudioProcessor::applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept
+{
+    fadeInBlocks = 3;
+    // Shares the file's own path text: nothing is allocated or freed.
     currentModelPath = file.getFullPathName();
     networkLeft.reset_state();
     networkRight.reset_state();
 
-    // One read fills both networks. When neither the file nor the embedded
-    // copy loads, both keep the model they had.
-    if (const auto model = readModel (file))
+    // Both networks get the one model read. When nothing loaded, both keep
+    // the model they had.
+    if (model.has_value())
     {
         networkLeft.load_model (*model);
         networkRight.load_model (*model);
         modelIsConditioned = networkLeft.input_size != 1;
         modelLoaded = true;
     }
+}
 
-    suspendProcessing (false);
+void VelmarchAudioProcessor::readBoostModelAhead()
+{
+    constexpr int longestWaitMilliseconds = 2000;
+    modelLoader.waitUntilRead (modelLoader.want (boostPosition (parameters.boost->load())), longestWaitMilliseconds);
+}
+
+void VelmarchAudioProcessor::loadConfig (juce::File file)
+{
+    const int position = modelFiles.indexOf (file);
+    if (position < 0)
+    {
+        applyModel (file, readModel (file));
+        pendingModelPosition = -1;
+        return;
+    }
+
+    switchModelNow (position, modelLoader.wantAgain (position));
+}
+
+void VelmarchAudioProcessor::switchModelNow (int position, std::uint64_t request) noexcept
+{
+    pendingModelPosition = position;
+    pendingModelRequest = request;
+    if (auto* loaded = waitForPendingModel())
+    {
+        applyModel (modelFiles.getReference (position), loaded->model);
+        modelLoader.retire (loaded);
+        pendingModelPosition = -1;
+    }
+    else
+    {
+        // Not read in time: the blocks wait for it muted.
+        fadeInBlocks = 3;
+    }
 }
