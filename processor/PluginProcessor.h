@@ -61,6 +61,10 @@ public:
     // while processBlock runs: prepareToPlay and offline blocks use it.
     void loadConfig (juce::File file);
 
+    // Whether the wet path is muted waiting for the model of a Boost switch
+    // to be read. Ask on the thread that processes.
+    bool isWaitingForModel() const noexcept { return modelSwitchPending(); }
+
     // The five model files, in boost order.
     const juce::Array<juce::File>& getModelFiles() const noexcept { return modelFiles; }
 
