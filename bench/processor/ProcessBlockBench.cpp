@@ -1,6 +1,6 @@
 // The whole chain per block against the two networks alone (run as the
-// chain runs them, as a pair), and a model switch against one parse of a
-// model file.
+// chain runs them, as a pair), the blocks of a Boost switch against a plain
+// block of the same size, and one parse of a model file.
 
 #include "model/ModelLoader.h"
 #include "model/RT_LSTM.h"
@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -96,26 +98,92 @@ void networksAlone (benchmark::State& state)
     setRealtimeFactor (state, blockSize);
 }
 
-void modelSwitchingBlock (benchmark::State& state)
+// A processor playing live, after its first blocks.
+struct LiveProcessor
 {
-    const JuceRuntime runtime;
-    constexpr int blockSize = 128;
-    VelmarchAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    auto* boost = processor.valueTreeState->getParameter ("boostKnob");
+    explicit LiveProcessor (int blockSize) : block (noiseBlock (blockSize))
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        for (int i = 0; i < 4; ++i)
+            process();
+    }
 
-    auto block = noiseBlock (blockSize);
+    void process() { processor.processBlock (block, midi); }
+
+    const JuceRuntime runtime;
+    VelmarchAudioProcessor processor;
+    juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     int position = 0;
+};
+
+// The block that sees a new Boost position: it asks the loading thread for
+// the model and mutes the wet path.
+void switchingBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
     for (auto _ : state)
     {
         state.PauseTiming();
-        position = (position + 1) % 5;
-        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) position));
+        live.position = (live.position + 1) % 5;
+        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
         state.ResumeTiming();
-        processor.processBlock (block, midi);
+        live.process();
+
+        state.PauseTiming();
+        while (live.processor.isWaitingForModel())
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+            live.process();
+        }
+        state.ResumeTiming();
     }
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+// A plain block after the same pause as modelTakingBlock's, which leaves the
+// caches as cold: the fair measure for that one.
+void plainBlockAfterAPause (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        live.process();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        state.ResumeTiming();
+        live.process();
+    }
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+// The block that takes the model over once it has been read: the weights
+// are copied into both networks, which then run.
+void modelTakingBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        live.position = (live.position + 1) % 5;
+        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
+        live.process();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5)); // the read is done
+        state.ResumeTiming();
+        live.process();
+
+        state.PauseTiming();
+        if (live.processor.isWaitingForModel())
+        {
+            state.SkipWithError ("the model was not read within 5 ms");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    setRealtimeFactor (state, (int) state.range (0));
 }
 
 void parseOneModelFile (benchmark::State& state)
@@ -137,5 +205,7 @@ void parseOneModelFile (benchmark::State& state)
 
 BENCHMARK (wholeChain)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (networksAlone)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (modelSwitchingBlock)->Unit (benchmark::kMillisecond);
+BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512);
+BENCHMARK (modelTakingBlock)->Arg (32)->Arg (128)->Arg (512);
+BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (parseOneModelFile)->Unit (benchmark::kMillisecond);
