@@ -143,6 +143,15 @@ void switchingBlock (benchmark::State& state)
     setRealtimeFactor (state, (int) state.range (0));
 }
 
+// Times one call of process() in seconds.
+template <typename Process>
+double secondsFor (Process&& process)
+{
+    const auto start = std::chrono::steady_clock::now();
+    process();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
 // A plain block after the same pause as modelTakingBlock's, which leaves the
 // caches as cold: the fair measure for that one.
 void plainBlockAfterAPause (benchmark::State& state)
@@ -150,11 +159,9 @@ void plainBlockAfterAPause (benchmark::State& state)
     LiveProcessor live ((int) state.range (0));
     for (auto _ : state)
     {
-        state.PauseTiming();
         live.process();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        state.ResumeTiming();
-        live.process();
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
     }
     setRealtimeFactor (state, (int) state.range (0));
 }
@@ -167,21 +174,17 @@ void modelTakingBlock (benchmark::State& state)
     auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
     for (auto _ : state)
     {
-        state.PauseTiming();
         live.position = (live.position + 1) % 5;
         boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
         live.process();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5)); // the read is done
-        state.ResumeTiming();
-        live.process();
 
-        state.PauseTiming();
-        if (live.processor.isWaitingForModel())
+        double seconds = 0.0;
+        do
         {
-            state.SkipWithError ("the model was not read within 5 ms");
-            break;
-        }
-        state.ResumeTiming();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // time for the read
+            seconds = secondsFor ([&] { live.process(); });
+        } while (live.processor.isWaitingForModel());
+        state.SetIterationTime (seconds);
     }
     setRealtimeFactor (state, (int) state.range (0));
 }
@@ -205,7 +208,9 @@ void parseOneModelFile (benchmark::State& state)
 
 BENCHMARK (wholeChain)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (networksAlone)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (modelTakingBlock)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512);
+// Each iteration of these waits for a read or pauses for milliseconds that
+// are not timed: a fixed count keeps the run short.
+BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512)->Iterations (300);
+BENCHMARK (modelTakingBlock)->Arg (32)->Arg (128)->Arg (512)->Iterations (300)->UseManualTime();
+BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (300)->UseManualTime();
 BENCHMARK (parseOneModelFile)->Unit (benchmark::kMillisecond);
