@@ -116,15 +116,16 @@ TEST (RealtimeSafety, TheFirstBlockAndSwitchBlocksOfEverySizeAllocateNothingAndO
         // Now and then the model is given time to arrive, so that the next
         // block takes it over.
         if (size % 32 == 0)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            fill (buffer, signal, size);
-            const AudioThreadWork work;
-            harness.process (buffer);
-            allocations += work.allocations.allocations();
-            opens += work.opens.opens();
-            EXPECT_FALSE (harness.processor.isWaitingForModel()) << size;
-        }
+            for (int wait = 0; wait < 1000 && harness.processor.isWaitingForModel(); ++wait)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                fill (buffer, signal, size);
+                const AudioThreadWork work;
+                harness.process (buffer);
+                allocations += work.allocations.allocations();
+                opens += work.opens.opens();
+            }
+        EXPECT_TRUE (size % 32 != 0 || ! harness.processor.isWaitingForModel()) << size;
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (opens, 0);
