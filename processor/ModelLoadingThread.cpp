@@ -1,75 +1,71 @@
 #include "processor/ModelLoadingThread.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace
 {
-// The thread also wakes this often without being asked; it then only frees
-// what was given back.
-constexpr int idleWakeUpMilliseconds = 1000;
+// How often the files are looked at for changes.
+constexpr int pollMilliseconds = 50;
 } // namespace
 
-ModelLoadingThread::ModelLoadingThread (Reader readerToUse)
+ModelLoadingThread::ModelLoadingThread (Reader readerToUse, PathOf pathOfToUse)
     : reader (std::move (readerToUse)),
-      thread ([this] { run(); })
+      pathOf (std::move (pathOfToUse))
 {
 }
 
 ModelLoadingThread::~ModelLoadingThread()
 {
+    stop();
+    freeRetired();
+    for (auto& slot : cache)
+        delete slot.exchange (nullptr);
+}
+
+void ModelLoadingThread::start()
+{
+    if (! thread.joinable())
+        thread = std::thread ([this] { run(); });
+}
+
+void ModelLoadingThread::stop()
+{
     stopping.store (true);
     wakeUp.raise();
-    thread.join();
-
-    freeRetired();
-    delete ready.exchange (nullptr);
+    if (thread.joinable())
+        thread.join();
 }
 
-std::uint64_t ModelLoadingThread::want (int position) noexcept { return ask (position, false); }
+bool ModelLoadingThread::waitUntilAllRead (int milliseconds)
+{
+    std::unique_lock<std::mutex> lock (readLock);
+    return readFinished.wait_for (lock, std::chrono::milliseconds (milliseconds), [&] { return allRead.load(); });
+}
 
-std::uint64_t ModelLoadingThread::wantAgain (int position) noexcept { return ask (position, true); }
+ModelLoadingThread::CachedModel* ModelLoadingThread::take (int position) noexcept
+{
+    return cache[(size_t) position].exchange (nullptr);
+}
 
-std::uint64_t ModelLoadingThread::ask (int position, bool evenIfAskedLast) noexcept
+void ModelLoadingThread::giveBack (int position, CachedModel* model) noexcept
+{
+    // A newer read has taken the place meanwhile: this copy is outdated.
+    CachedModel* empty = nullptr;
+    if (! cache[(size_t) position].compare_exchange_strong (empty, model))
+        retire (model);
+}
+
+std::uint64_t ModelLoadingThread::readAgain (int position) noexcept
 {
     auto word = wanted.load();
-    for (;;)
-    {
-        if (! evenIfAskedLast && (word & positionBits) == (std::uint64_t) position)
-            return word >> 3;
-
-        const auto next = (((word >> 3) + 1) << 3) | (std::uint64_t) position;
-        if (wanted.compare_exchange_weak (word, next))
-        {
-            wakeUp.raise();
-            return next >> 3;
-        }
-    }
-}
-
-ModelLoadingThread::LoadedModel* ModelLoadingThread::take (int position, std::uint64_t request) noexcept
-{
-    auto* model = ready.exchange (nullptr);
-    if (model == nullptr)
-        return nullptr;
-    if (model->position == position && model->request >= request)
-        return model;
-
-    // Not the one asked for: back into the slot, unless a newer read has
-    // taken the place meanwhile.
-    LoadedModel* empty = nullptr;
-    if (! ready.compare_exchange_strong (empty, model))
-        retire (model);
-    return nullptr;
-}
-
-void ModelLoadingThread::retire (LoadedModel* model) noexcept
-{
-    auto* head = retired.load();
+    std::uint64_t next;
     do
-        model->nextRetired = head;
-    while (! retired.compare_exchange_weak (head, model));
+        next = (((word >> 3) + 1) << 3) | (std::uint64_t) position;
+    while (! wanted.compare_exchange_weak (word, next));
     wakeUp.raise();
+    return next >> 3;
 }
 
 bool ModelLoadingThread::waitUntilRead (std::uint64_t request, int milliseconds)
@@ -78,49 +74,117 @@ bool ModelLoadingThread::waitUntilRead (std::uint64_t request, int milliseconds)
     return readFinished.wait_for (lock, std::chrono::milliseconds (milliseconds), [&] { return hasRead (request); });
 }
 
+void ModelLoadingThread::rereadAllSoon() noexcept
+{
+    rereadAllWanted.store (true);
+    wakeUp.raise();
+}
+
 void ModelLoadingThread::run()
 {
-    std::uint64_t lastStarted = 0;
+    readAll();
+    {
+        const std::lock_guard<std::mutex> lock (readLock);
+        allRead.store (true);
+    }
+    readFinished.notify_all();
+
+    auto nextPoll = std::chrono::steady_clock::now();
     while (! stopping.load())
     {
         freeRetired();
+        if (serveRequest())
+            continue;
 
-        const auto word = wanted.load();
-        if ((word & positionBits) != noPosition && (word >> 3) > lastStarted)
+        if (rereadAllWanted.exchange (false))
         {
-            lastStarted = word >> 3;
-            read (word);
-            continue; // a newer request may have come during the read
+            readAll();
+            continue;
         }
 
-        wakeUp.wait (idleWakeUpMilliseconds);
+        if (std::chrono::steady_clock::now() >= nextPoll)
+        {
+            pollFiles();
+            nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds (pollMilliseconds);
+        }
+
+        wakeUp.wait (pollMilliseconds);
     }
 }
 
-void ModelLoadingThread::read (std::uint64_t word)
+bool ModelLoadingThread::serveRequest()
 {
-    const int position = (int) (word & positionBits);
+    const auto word = wanted.load();
     const auto request = word >> 3;
+    if (request <= lastRead.load())
+        return false;
 
-    try
-    {
-        auto loaded = std::make_unique<LoadedModel> (LoadedModel { position, request, reader (position) });
-
-        // A model that was asked for and then not wanted any more is freed
-        // here rather than handed over.
-        if ((wanted.load() >> 3) == request)
-            delete ready.exchange (loaded.release());
-    }
-    catch (...)
-    {
-        // Out of memory: nothing is handed over; the audio thread asks again.
-    }
-
+    read ((int) (word & 7));
     {
         const std::lock_guard<std::mutex> lock (readLock);
         lastRead.store (request);
     }
     readFinished.notify_all();
+    return true;
+}
+
+void ModelLoadingThread::readAll()
+{
+    for (int position = 0; position < numPositions && ! stopping.load(); ++position)
+    {
+        // A read asked for meanwhile goes first: an offline block waits
+        // for it.
+        serveRequest();
+        read (position);
+    }
+}
+
+void ModelLoadingThread::pollFiles()
+{
+    for (int position = 0; position < numPositions && ! stopping.load(); ++position)
+        if (! (stampOf (position) == stamps[(size_t) position]))
+            read (position);
+}
+
+void ModelLoadingThread::read (int position)
+{
+    try
+    {
+        // Stamped before the read: a change during the read is seen at the
+        // next look.
+        const auto stamp = stampOf (position);
+        auto model = std::make_unique<CachedModel> (CachedModel { reader (position) });
+        delete cache[(size_t) position].exchange (model.release());
+        stamps[(size_t) position] = stamp;
+    }
+    catch (...)
+    {
+        // Out of memory: the copy there stays; the next look tries again.
+    }
+}
+
+ModelLoadingThread::FileStamp ModelLoadingThread::stampOf (int position) const
+{
+    namespace fs = std::filesystem;
+    const fs::path path (pathOf (position));
+    std::error_code error;
+    FileStamp stamp;
+    const auto modified = fs::last_write_time (path, error);
+    if (! error)
+        stamp.modified = (std::int64_t) modified.time_since_epoch().count();
+    const auto size = fs::file_size (path, error);
+    if (! error)
+        stamp.size = (std::int64_t) size;
+    return stamp;
+}
+
+void ModelLoadingThread::retire (CachedModel* model) noexcept
+{
+    auto* head = retired.load();
+    do
+        model->nextRetired = head;
+    while (! retired.compare_exchange_weak (head, model));
+    wakeUp.raise();
 }
 
 void ModelLoadingThread::freeRetired() noexcept

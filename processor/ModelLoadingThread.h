@@ -3,6 +3,7 @@
 #include "model/ParsedModel.h"
 #include "processor/WakeUpSignal.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,84 +12,101 @@
 #include <optional>
 #include <thread>
 
-// Reads Boost models on a thread of its own and hands them to the audio
-// thread without locking, waiting, allocating or freeing there.
+// Keeps a parsed copy of the model of every Boost position, read on a thread
+// of its own, and hands them to the audio thread without locking, waiting,
+// allocating or freeing there.
 //
-// Any thread asks for a Boost position with want(). The loading thread reads
-// the position asked for last (asks it has not started on are skipped) and
-// leaves the result in a hand-over slot of one place. The audio thread takes
-// it with take(), copies the weights into its networks and gives the object
-// back with retire(); the loading thread frees it. So every model is
-// allocated and freed on a thread that is not the audio thread.
+// Once started, the thread reads all positions, then keeps each copy up to
+// date: it reads a file again when its modification time or size changed
+// (looked at every few tens of milliseconds), all of them after every switch
+// (rereadAllSoon()), and one position at once when asked (readAgain()).
+//
+// The audio thread takes the copy of a position with take(), copies the
+// weights into its networks and gives it back with giveBack(). A copy that a
+// newer read replaced meanwhile goes to the loading thread, which frees it:
+// every model is allocated and freed on the loading thread.
 class ModelLoadingThread
 {
 public:
+    static constexpr int numPositions = 5;
+
     // Reads the model of a Boost position; nothing when no model loads.
     using Reader = std::function<std::optional<ParsedModel> (int position)>;
+    // The path of the file of a Boost position, for noticing changes.
+    using PathOf = std::function<std::string (int position)>;
 
-    // One read: the model of `position` read for request `request` or
-    // nothing when neither the file nor anything in its place loaded.
-    struct LoadedModel
+    // The model of one position as last read, or nothing when neither the
+    // file nor anything in its place loaded.
+    struct CachedModel
     {
-        int position;
-        std::uint64_t request;
         std::optional<ParsedModel> model;
-        LoadedModel* nextRetired = nullptr;
+        CachedModel* nextRetired = nullptr;
     };
 
-    static constexpr int highestPosition = 6;
-
-    explicit ModelLoadingThread (Reader readerToUse);
-    // Waits for a read in flight to finish, then frees what was never taken
-    // or was given back.
+    ModelLoadingThread (Reader readerToUse, PathOf pathOfToUse);
+    // Stops the thread, then frees every copy.
     ~ModelLoadingThread();
 
-    // Real-time safe. Asks for `position` (0 to highestPosition) unless it
-    // is already the position asked for last; returns the number of the
-    // request that stands for it. Request numbers only grow.
-    std::uint64_t want (int position) noexcept;
+    // Starts the thread, which first reads every position.
+    void start();
+    // Waits for a read in flight to finish and stops the thread. Idempotent.
+    void stop();
 
-    // Real-time safe. Asks for `position` with a new request, also when it
-    // is the position asked for last: the file is read again.
-    std::uint64_t wantAgain (int position) noexcept;
+    // Not for the audio thread: waits until every position has been read
+    // once, at most `milliseconds`. Returns whether they have.
+    bool waitUntilAllRead (int milliseconds);
 
+    // Real-time safe. The copy of `position` (0 to numPositions - 1), or
+    // nullptr before it was first read. Give it back with giveBack().
+    CachedModel* take (int position) noexcept;
+    void giveBack (int position, CachedModel* model) noexcept;
+
+    // Real-time safe. Asks for the file of `position` to be read again now;
+    // returns the number of the request. Request numbers only grow.
+    std::uint64_t readAgain (int position) noexcept;
     // Real-time safe. Whether the read for request `request` or a later one
     // has finished.
     bool hasRead (std::uint64_t request) const noexcept { return lastRead.load() >= request; }
-
-    // Real-time safe. The model of `position` read for request `request` or
-    // a later one, or nullptr while there is none; hand it back with
-    // retire() once used. A model of another position or an older request
-    // is left for whoever wants it, or freed when a newer one comes.
-    LoadedModel* take (int position, std::uint64_t request) noexcept;
-
-    // Real-time safe. Gives a taken model back, for freeing on the loading
-    // thread.
-    void retire (LoadedModel* model) noexcept;
-
-    // Not for the audio thread: waits until the read for request `request`
-    // or a later one has finished, at most `milliseconds`. Returns whether
-    // it has.
+    // Not for the audio thread: waits until hasRead (request), at most
+    // `milliseconds`. Returns whether it has.
     bool waitUntilRead (std::uint64_t request, int milliseconds);
 
+    // Real-time safe. Asks for every file to be read again soon.
+    void rereadAllSoon() noexcept;
+
 private:
+    // What tells whether a file changed since it was read.
+    struct FileStamp
+    {
+        std::int64_t modified = 0;
+        std::int64_t size = -1;
+        bool operator== (const FileStamp& other) const noexcept { return modified == other.modified && size == other.size; }
+    };
+
     void run();
-    std::uint64_t ask (int position, bool evenIfAskedLast) noexcept;
-    void read (std::uint64_t word);
+    bool serveRequest();
+    void readAll();
+    void pollFiles();
+    void read (int position);
+    FileStamp stampOf (int position) const;
+    void retire (CachedModel* model) noexcept;
     void freeRetired() noexcept;
 
     Reader reader;
+    PathOf pathOf;
+    std::array<std::atomic<CachedModel*>, numPositions> cache {};
+    std::array<FileStamp, numPositions> stamps {}; // loading thread only
+    std::atomic<CachedModel*> retired { nullptr };
+
     // The request asked for last: its number shifted left by three bits,
-    // with the position in the low bits (noPosition before the first).
-    static constexpr std::uint64_t positionBits = 7;
-    static constexpr std::uint64_t noPosition = 7;
-    std::atomic<std::uint64_t> wanted { noPosition };
-    std::atomic<LoadedModel*> ready { nullptr };
-    std::atomic<LoadedModel*> retired { nullptr };
+    // with the position in the low bits.
+    std::atomic<std::uint64_t> wanted { 0 };
+    std::atomic<bool> rereadAllWanted { false };
     std::atomic<bool> stopping { false };
     WakeUpSignal wakeUp;
 
     std::atomic<std::uint64_t> lastRead { 0 };
+    std::atomic<bool> allRead { false };
     std::mutex readLock; // for readFinished only
     std::condition_variable readFinished;
 

@@ -43,6 +43,10 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
     modelFiles = ModelFileStore::acquire();
     suspendProcessing (false);
 
+    // Reads every Boost position's model while the host sets up, so that
+    // prepareToPlay and any switch find it ready.
+    modelLoader.start();
+
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, generateLayout());
 
     const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
@@ -61,6 +65,8 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 
 VelmarchAudioProcessor::~VelmarchAudioProcessor()
 {
+    // No read may be in flight once the model files are released.
+    modelLoader.stop();
     ModelFileStore::release (modelFiles);
 
     // The parameter tree's timer runs on the message thread. A host that
@@ -129,7 +135,6 @@ void VelmarchAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     replaceNonFiniteValues (tree, *valueTreeState);
     valueTreeState->state = tree;
-    readBoostModelAhead();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

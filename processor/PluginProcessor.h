@@ -55,14 +55,14 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout generateLayout();
 
     // Makes the model in `file` the one both networks play and arms the
-    // mute and fade-in of the wet path. A Boost model file is read on the
-    // model-loading thread and waited for; any other file is read on the
+    // mute and fade-in of the wet path. A Boost model file is read again on
+    // the model-loading thread and waited for; any other file is read on the
     // calling thread. Waits, so not for real-time processing and never
     // while processBlock runs: prepareToPlay and offline blocks use it.
     void loadConfig (juce::File file);
 
     // Whether the wet path is muted waiting for the model of a Boost switch
-    // to be read. Ask on the thread that processes.
+    // to be read (only before the loading thread's first reads are done). Ask on the thread that processes.
     bool isWaitingForModel() const noexcept { return modelSwitchPending(); }
 
     // The five model files, in boost order.
@@ -101,23 +101,19 @@ private:
     void processPreparedBlock (juce::AudioBuffer<float>& buffer) noexcept;
     std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;
 
-    // The Boost switch on the audio thread: asks the loading thread for the
-    // model of `position` and mutes the wet path until it is ready.
+    // The Boost switch on the audio thread: mutes the wet path and, offline,
+    // asks the loading thread to read the file of `position` again.
     void beginModelSwitch (int position) noexcept;
-    // Takes the model of the pending switch when it is ready (offline it
-    // waits for it) and plays it from this block on.
-    void takePendingModel() noexcept;
-    ModelLoadingThread::LoadedModel* waitForPendingModel() noexcept;
-    void askAgainIfReadForNothing() noexcept;
-    // Off the audio thread: waits for request `request` of `position` and
-    // plays its model from the next block.
+    // Takes the cached model of the pending switch (after waiting for the
+    // read asked for, or for the first reads, when `waitForRead`) and plays
+    // it from this block on.
+    void takePendingModel (bool waitForRead) noexcept;
+    void waitForPendingRead() noexcept;
+    // Off the audio thread: plays the model of `position` from the next
+    // block, once the read of request `request` (0: the first reads) is done.
     void switchModelNow (int position, std::uint64_t request) noexcept;
     void applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept;
     bool modelSwitchPending() const noexcept { return pendingModelPosition >= 0; }
-    // Off the audio thread: has the model of the Boost position now set read
-    // ahead, so that a switch to it needs no wait. Returns at once when that
-    // position is the one asked for last.
-    void readBoostModelAhead();
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     std::array<juce::dsp::IIR::Filter<float>, 2> lowPassFilters;
@@ -151,7 +147,7 @@ private:
     bool isPrepared = false;
 
     // The Boost position whose model the audio thread waits for (-1: none)
-    // and the loading thread's number of the request for it.
+    // and the loading thread's number of the read asked for it (0: none).
     int pendingModelPosition = -1;
     std::uint64_t pendingModelRequest = 0;
 
@@ -174,7 +170,8 @@ private:
 
     // Declared last: destroyed first, so that no read is in flight when the
     // members it reads (the model files) go.
-    ModelLoadingThread modelLoader { [this] (int position) { return readModel (modelFiles.getReference (position)); } };
+    ModelLoadingThread modelLoader { [this] (int position) { return readModel (modelFiles.getReference (position)); },
+                                     [this] (int position) { return modelFiles.getReference (position).getFullPathName().toStdString(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessor)
 };

@@ -151,7 +151,7 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     {
         // A model read ahead for this position (by a state restore) is used
         // as it is.
-        switchModelNow (position, modelLoader.want (position));
+        switchModelNow (position, 0);
         firstModelLoaded = true;
         lastModelIndex = position;
     }
@@ -218,7 +218,7 @@ void VelmarchAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     if (! firstModelLoaded || values.boost != lastModelIndex)
         beginModelSwitch (values.boost);
     if (modelSwitchPending())
-        takePendingModel();
+        takePendingModel (isNonRealtime());
 
     const float compensation = boostCompensationDb[(size_t) values.boost];
     inputGain.setGainDecibels (values.intrim);
@@ -479,30 +479,33 @@ void VelmarchAudioProcessor::beginModelSwitch (int position) noexcept
     lastModelIndex = position;
     fadeInBlocks = 3;
     pendingModelPosition = position;
-    pendingModelRequest = modelLoader.want (position);
+    // Offline the file is read again for this switch and waited for, so that
+    // a file replaced just before plays from this block whatever the loading
+    // thread has seen so far. Live the copy at hand plays.
+    pendingModelRequest = isNonRealtime() ? modelLoader.readAgain (position) : 0;
 }
 
-void VelmarchAudioProcessor::takePendingModel() noexcept
+void VelmarchAudioProcessor::takePendingModel (bool waitForRead) noexcept
 {
-    auto* loaded = modelLoader.take (pendingModelPosition, pendingModelRequest);
+    if (waitForRead)
+        waitForPendingRead();
 
-    // An offline render waits for the model, so that it plays from the
-    // block that switched, whatever the host and the block size.
-    if (loaded == nullptr && isNonRealtime())
-        loaded = waitForPendingModel();
-
-    if (loaded == nullptr)
-    {
-        askAgainIfReadForNothing();
+    // Nothing only before the position was first read: the wet path stays
+    // muted until it is.
+    auto* cached = modelLoader.take (pendingModelPosition);
+    if (cached == nullptr)
         return;
-    }
 
-    applyModel (modelFiles.getReference (pendingModelPosition), loaded->model);
-    modelLoader.retire (loaded);
+    applyModel (modelFiles.getReference (pendingModelPosition), cached->model);
+    modelLoader.giveBack (pendingModelPosition, cached);
     pendingModelPosition = -1;
+
+    // So that a file replaced since is what the next switch plays, even when
+    // its time and size did not change.
+    modelLoader.rereadAllSoon();
 }
 
-ModelLoadingThread::LoadedModel* VelmarchAudioProcessor::waitForPendingModel() noexcept
+void VelmarchAudioProcessor::waitForPendingRead() noexcept
 {
     // A read takes milliseconds; the limit only keeps a thread that cannot
     // run from holding the host for good.
@@ -513,26 +516,14 @@ ModelLoadingThread::LoadedModel* VelmarchAudioProcessor::waitForPendingModel() n
     {
         try
         {
-            modelLoader.waitUntilRead (pendingModelRequest, millisecondsPerAttempt);
+            if (pendingModelRequest == 0 ? modelLoader.waitUntilAllRead (millisecondsPerAttempt)
+                                         : modelLoader.waitUntilRead (pendingModelRequest, millisecondsPerAttempt))
+                return;
         }
         catch (...)
         {
         }
-
-        if (auto* loaded = modelLoader.take (pendingModelPosition, pendingModelRequest))
-            return loaded;
-        askAgainIfReadForNothing();
     }
-    return nullptr;
-}
-
-void VelmarchAudioProcessor::askAgainIfReadForNothing() noexcept
-{
-    // The read is done but left nothing for this switch (another thread
-    // asked for another position meanwhile, or its model was already
-    // taken): a new read.
-    if (modelLoader.hasRead (pendingModelRequest))
-        pendingModelRequest = modelLoader.wantAgain (pendingModelPosition);
 }
 
 void VelmarchAudioProcessor::applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept
@@ -554,12 +545,6 @@ void VelmarchAudioProcessor::applyModel (const juce::File& file, const std::opti
     }
 }
 
-void VelmarchAudioProcessor::readBoostModelAhead()
-{
-    constexpr int longestWaitMilliseconds = 2000;
-    modelLoader.waitUntilRead (modelLoader.want (boostPosition (parameters.boost->load())), longestWaitMilliseconds);
-}
-
 void VelmarchAudioProcessor::loadConfig (juce::File file)
 {
     const int position = modelFiles.indexOf (file);
@@ -570,22 +555,13 @@ void VelmarchAudioProcessor::loadConfig (juce::File file)
         return;
     }
 
-    switchModelNow (position, modelLoader.wantAgain (position));
+    switchModelNow (position, modelLoader.readAgain (position));
 }
 
 void VelmarchAudioProcessor::switchModelNow (int position, std::uint64_t request) noexcept
 {
+    fadeInBlocks = 3;
     pendingModelPosition = position;
     pendingModelRequest = request;
-    if (auto* loaded = waitForPendingModel())
-    {
-        applyModel (modelFiles.getReference (position), loaded->model);
-        modelLoader.retire (loaded);
-        pendingModelPosition = -1;
-    }
-    else
-    {
-        // Not read in time: the blocks wait for it muted.
-        fadeInBlocks = 3;
-    }
+    takePendingModel (true);
 }

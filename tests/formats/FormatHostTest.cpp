@@ -253,16 +253,12 @@ TEST_P (FormatHostSound, EqualsTheProcessorDrivenDirectly)
     auto plugin = PluginFormats::load (format, rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (useLayout (*plugin, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-    // Rendered offline, as an export: a Boost switch plays its model from the
-    // block that switched, whatever the host and however long the read takes.
-    plugin->setNonRealtime (true);
     plugin->prepareToPlay (rate, blockSize);
     applySettings (*plugin, soundCase.settings);
     const auto hosted = render (*plugin, input, blockSize);
     plugin->releaseResources();
 
     auto direct = std::make_unique<VelmarchAudioProcessor>();
-    direct->setNonRealtime (true);
     direct->setRateAndBufferSizeDetails (rate, blockSize);
     direct->prepareToPlay (rate, blockSize);
     applySettings (*direct, soundCase.settings);

@@ -1,7 +1,8 @@
-// The Boost switch as the audio thread sees it: the model of a position is
-// read from its file when the position is chosen, on the loading thread; the
-// wet path stays muted until it is there and then fades in. Offline the
-// block that switches waits for it.
+// The Boost switch as the audio thread sees it: the model of a position
+// comes from the loading thread's copy of its file, at once, live or
+// offline; the block that switches is muted and the next two fade in.
+// Offline the block that switches has the file read again and waits for it;
+// live a replaced file plays once the loading thread has seen it.
 
 #include "ChainHarness.h"
 
@@ -18,21 +19,6 @@ constexpr int blockSize = 256;
 struct RealtimeHarness : ChainHarness
 {
     RealtimeHarness() { processor.setNonRealtime (false); }
-
-    // Processes empty blocks, as a host does while it waits, until the
-    // model of the pending switch has been taken over; false when it never
-    // comes.
-    bool processUntilTheModelArrives()
-    {
-        juce::AudioBuffer<float> empty (2, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        while (processor.isWaitingForModel() && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            process (empty);
-        }
-        return ! processor.isWaitingForModel();
-    }
 };
 
 juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& signal, int block)
@@ -107,63 +93,96 @@ TEST (BoostSwitch, ReadsTheModelFileWhenThePositionIsChosen)
     EXPECT_GT (relativeDifference (withShippedModel, withReplacedModel, late, 8 * blockSize), 0.1f);
 }
 
-// Live, a block that switches asks for the model; it and every block until
-// the model is there are muted. The block that takes it over is the muted
-// block of the fade-in, and the next two fade in.
-TEST (BoostSwitch, LiveTheWetPathStaysMutedUntilTheModelArrivesThenFadesIn)
+// Live, the block that switches takes the new model at once: it is muted
+// and the next two fade in, bit for bit as offline, also when the switch
+// comes with the very first block (a host that applies its control values
+// just before it, after prepareToPlay).
+class LiveSwitch : public ::testing::TestWithParam<int>
 {
-    const auto input = highBandSignal (2, 4000 * blockSize);
-    RealtimeHarness harness;
+};
+
+TEST_P (LiveSwitch, IsOneMutedBlockThenAFadeExactlyAsOffline)
+{
+    const int switchBlock = GetParam();
+    const auto input = highBandSignal (2, 16 * blockSize);
     writePassThroughModels();
-    // Output trims chosen so that both positions give 12 dB in all: no trim
-    // ramp.
-    harness.set ("outtrimKnob", -7.0f);
 
-    int index = 0;
-    juce::AudioBuffer<float> block;
-    for (; index < 8; ++index)
-    {
-        block = slice (input, index);
-        harness.process (block);
-    }
-    const float steady = peak (block, 0, blockSize);
+    const auto render = [&] (ChainHarness& harness) {
+        // Output trims chosen so that both positions give 12 dB in all: no
+        // trim ramp.
+        harness.set ("outtrimKnob", -7.0f);
+        return harness.run (input, blockSize, [&] (int block) {
+            if (block == switchBlock)
+                harness.set ("boostKnob", 3.0f), harness.set ("outtrimKnob", 0.0f);
+            EXPECT_FALSE (harness.processor.isWaitingForModel()) << block;
+        });
+    };
+    ChainHarness offline;
+    RealtimeHarness live;
+    const auto rendered = render (offline);
+    const auto played = render (live);
+    EXPECT_TRUE (bitwiseEqual (rendered, played));
+
+    // Only the low-pass's decaying state reaches the muted block; the next
+    // rises to half the level, the one after to the full level.
+    const float steady = peak (played, 12 * blockSize, blockSize);
     ASSERT_GT (steady, 0.1f);
-
-    // Only the low-pass's decaying state reaches the muted blocks.
-    harness.set ("boostKnob", 3.0f);
-    harness.set ("outtrimKnob", 0.0f);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    bool waiting = true;
-    for (int muted = 0; waiting; ++muted, ++index)
-    {
-        ASSERT_LT (index, 3990);
-        ASSERT_LT (std::chrono::steady_clock::now(), deadline);
-        block = slice (input, index);
-        harness.process (block);
-        EXPECT_LT (peak (block, muted == 0 ? 64 : 0, muted == 0 ? blockSize - 64 : blockSize), 1e-6f) << muted;
-        waiting = harness.processor.isWaitingForModel();
-        if (waiting)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-
-    block = slice (input, index++);
-    harness.process (block);
-    EXPECT_LT (peak (block, 0, 16), 0.05f * steady);
-    EXPECT_GT (peak (block, blockSize - 32, 32), 0.4f * steady);
-    EXPECT_LT (peak (block, blockSize - 32, 32), 0.55f * steady);
-
-    for (const int end = index + 6; index < end; ++index)
-    {
-        block = slice (input, index);
-        harness.process (block);
-    }
-    EXPECT_NEAR (peak (block, 0, blockSize), steady, 0.05f * steady);
+    const int start = switchBlock * blockSize;
+    EXPECT_LT (peak (played, start + 64, blockSize - 64), 1e-6f);
+    EXPECT_LT (peak (played, start + blockSize, 16), 0.05f * steady);
+    EXPECT_GT (peak (played, start + 2 * blockSize - 32, 32), 0.4f * steady);
+    EXPECT_LT (peak (played, start + 2 * blockSize - 32, 32), 0.55f * steady);
+    EXPECT_NEAR (peak (played, start + 4 * blockSize, blockSize), steady, 0.05f * steady);
 }
 
-// A restored state reads its Boost position's model before it returns, so
-// the block that switches to it plays it at once: live, the mute and the
-// fade-in are bit for bit those of an offline render that switched in the
-// same block.
+INSTANTIATE_TEST_SUITE_P (SwitchBlocks, LiveSwitch, ::testing::Values (0, 1, 7));
+
+// Live, a model file replaced while the plug-in runs plays at a switch once
+// the loading thread has seen the change.
+TEST (BoostSwitch, LiveAReplacedFilePlaysAtASwitchOnceTheLoaderHasSeenIt)
+{
+    constexpr int blocksPerAttempt = 32, attempts = 40;
+    const auto input = testSignal (2, attempts * blocksPerAttempt * blockSize);
+
+    RealtimeHarness live;
+    juce::AudioBuffer<float> played (2, input.getNumSamples());
+    int index = 0;
+    const auto play = [&] (int blocks) {
+        for (const int end = index + blocks; index < end; ++index)
+        {
+            auto block = slice (input, index);
+            live.process (block);
+            for (int channel = 0; channel < 2; ++channel)
+                played.copyFrom (channel, index * blockSize, block, channel, 0, blockSize);
+        }
+    };
+    play (8);
+    ASSERT_TRUE (modelFile (1).replaceWithText (passThroughModelText (1)));
+
+    // Switches to the position and, once the filters have forgotten the
+    // model before, compares with a processor that only ever had the
+    // pass-through network; back and after a pause again until it plays.
+    writePassThroughModels();
+    ChainHarness reference;
+    reference.set ("boostKnob", 1.0f);
+    const auto allPassThrough = reference.run (input, blockSize);
+
+    bool playsTheNewModel = false;
+    for (int attempt = 0; attempt < attempts - 1 && ! playsTheNewModel; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        live.set ("boostKnob", 1.0f);
+        play (blocksPerAttempt - 8);
+        playsTheNewModel = relativeDifference (allPassThrough, played, (index - 8) * blockSize, 8 * blockSize) < 1e-3f;
+        live.set ("boostKnob", 0.0f);
+        play (8);
+    }
+    EXPECT_TRUE (playsTheNewModel);
+}
+
+// A state restored live while blocks run switches in the next block, which
+// plays the new position's model at once: the mute and the fade-in are bit
+// for bit those of an offline render that switched in the same block.
 TEST (BoostSwitch, AfterAStateRestoreTheSwitchIsExactlyAsOffline)
 {
     const auto input = testSignal (2, 16 * blockSize);
@@ -213,25 +232,20 @@ TEST (BoostSwitch, RapidSwitchingSettlesOnTheLastPosition)
     atTwo.set ("boostKnob", 2.0f);
     const auto settled = atTwo.run (input, blockSize);
 
-    RealtimeHarness spun;
-    juce::AudioBuffer<float> played (2, input.getNumSamples());
-    for (int index = 0; index < 48; ++index)
-    {
-        if (index < 10)
-            spun.set ("boostKnob", (float) (index % 5));
-        if (index == 10)
-        {
-            spun.set ("boostKnob", 2.0f);
-            auto block = slice (input, index);
-            spun.process (block);
-            ASSERT_TRUE (spun.processUntilTheModelArrives());
-        }
-        auto block = slice (input, index);
-        spun.process (block);
-        for (int channel = 0; channel < 2; ++channel)
-            played.copyFrom (channel, index * blockSize, block, channel, 0, blockSize);
-    }
-    EXPECT_FALSE (spun.processor.isWaitingForModel());
+    // Live the position of each block plays at once, as offline.
+    const auto spin = [&] (ChainHarness& harness) {
+        return harness.run (input, blockSize, [&] (int block) {
+            if (block < 10)
+                harness.set ("boostKnob", (float) (block % 5));
+            if (block == 10)
+                harness.set ("boostKnob", 2.0f);
+        });
+    };
+    ChainHarness spunOffline;
+    RealtimeHarness spunLive;
+    const auto rendered = spin (spunOffline);
+    const auto played = spin (spunLive);
+    EXPECT_TRUE (bitwiseEqual (rendered, played));
     EXPECT_LT (relativeDifference (settled, played, 40 * blockSize, 8 * blockSize), 1e-3f);
 }
 } // namespace

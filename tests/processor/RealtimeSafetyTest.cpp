@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace
 {
@@ -77,27 +75,32 @@ TEST (RealtimeSafety, SteadyBlocksOfEverySizeAllocateNothing)
     EXPECT_EQ (allocationsOverEveryBlockSize (harness, buffer), 0);
 }
 
-// Live, the first block and every block of a Boost switch, the ones that ask
-// for a model, wait for it and take it, neither allocate nor open a file:
-// the model was read in prepareToPlay, or is read on the loading thread.
+// Live, the first block and every block of a Boost switch, which takes the
+// new model at once, neither allocate nor open a file: the models were read
+// on the loading thread before processing started, and are read again there.
 TEST (RealtimeSafety, TheFirstBlockAndSwitchBlocksOfEverySizeAllocateNothingAndOpenNoFile)
 {
     const auto signal = testSignal (2, maximumBlock);
     juce::AudioBuffer<float> buffer (2, maximumBlock);
 
+    // The host sets Boost up before it prepares, or sets it just before the
+    // first block, which then switches.
     for (const int boost : { 0, 3 })
-    {
-        RealtimeHarness harness;
-        harness.set ("boostKnob", (float) boost);
-        harness.processor.prepareToPlay (48000.0, maximumBlock); // the host prepares after setting up
-        harness.set ("drymixKnob", -12.0f);
-        fill (buffer, signal, maximumBlock);
+        for (const bool setBeforePreparing : { true, false })
+        {
+            RealtimeHarness harness;
+            if (setBeforePreparing)
+                harness.set ("boostKnob", (float) boost);
+            harness.processor.prepareToPlay (48000.0, maximumBlock);
+            harness.set ("boostKnob", (float) boost);
+            harness.set ("drymixKnob", -12.0f);
+            fill (buffer, signal, maximumBlock);
 
-        const AudioThreadWork work;
-        harness.process (buffer);
-        EXPECT_EQ (work.allocations.allocations(), 0) << boost;
-        EXPECT_EQ (work.opens.opens(), 0) << boost;
-    }
+            const AudioThreadWork work;
+            harness.process (buffer);
+            EXPECT_EQ (work.allocations.allocations(), 0) << boost << setBeforePreparing;
+            EXPECT_EQ (work.opens.opens(), 0) << boost << setBeforePreparing;
+        }
 
     RealtimeHarness harness;
     harness.set ("drymixKnob", -12.0f);
@@ -113,19 +116,7 @@ TEST (RealtimeSafety, TheFirstBlockAndSwitchBlocksOfEverySizeAllocateNothingAndO
             opens += work.opens.opens();
         }
 
-        // Now and then the model is given time to arrive, so that the next
-        // block takes it over.
-        if (size % 32 == 0)
-            for (int wait = 0; wait < 1000 && harness.processor.isWaitingForModel(); ++wait)
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-                fill (buffer, signal, size);
-                const AudioThreadWork work;
-                harness.process (buffer);
-                allocations += work.allocations.allocations();
-                opens += work.opens.opens();
-            }
-        EXPECT_TRUE (size % 32 != 0 || ! harness.processor.isWaitingForModel()) << size;
+        EXPECT_FALSE (harness.processor.isWaitingForModel()) << size;
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (opens, 0);
