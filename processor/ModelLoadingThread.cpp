@@ -1,5 +1,6 @@
 #include "processor/ModelLoadingThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,10 @@ namespace
 {
 // How often the files are looked at for changes.
 constexpr int pollMilliseconds = 50;
+// How long after the last switch all files are read again: switches in
+// quick succession cause one reread, which does not compete with the
+// blocks that switch.
+constexpr auto rereadDelay = std::chrono::milliseconds (100);
 } // namespace
 
 ModelLoadingThread::ModelLoadingThread (Reader readerToUse, PathOf pathOfToUse)
@@ -89,7 +94,9 @@ void ModelLoadingThread::run()
     }
     readFinished.notify_all();
 
-    auto nextPoll = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto nextPoll = Clock::now();
+    std::optional<Clock::time_point> rereadAt;
     while (! stopping.load())
     {
         freeRetired();
@@ -97,18 +104,25 @@ void ModelLoadingThread::run()
             continue;
 
         if (rereadAllWanted.exchange (false))
+            rereadAt = Clock::now() + rereadDelay;
+        if (rereadAt.has_value() && Clock::now() >= *rereadAt)
         {
+            rereadAt.reset();
             readAll();
             continue;
         }
 
-        if (std::chrono::steady_clock::now() >= nextPoll)
+        if (Clock::now() >= nextPoll)
         {
             pollFiles();
-            nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds (pollMilliseconds);
+            nextPoll = Clock::now() + std::chrono::milliseconds (pollMilliseconds);
         }
 
-        wakeUp.wait (pollMilliseconds);
+        auto wakeAt = nextPoll;
+        if (rereadAt.has_value() && *rereadAt < wakeAt)
+            wakeAt = *rereadAt;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
+        wakeUp.wait ((int) std::clamp<long long> (wait + 1, 1, pollMilliseconds));
     }
 }
 

@@ -18,8 +18,9 @@
 //
 // Once started, the thread reads all positions, then keeps each copy up to
 // date: it reads a file again when its modification time or size changed
-// (looked at every few tens of milliseconds), all of them after every switch
-// (rereadAllSoon()), and one position at once when asked (readAgain()).
+// (looked at every few tens of milliseconds), all of them shortly after the
+// last switch (rereadAllSoon()), and one position at once when asked
+// (readAgain()).
 //
 // The audio thread takes the copy of a position with take(), copies the
 // weights into its networks and gives it back with giveBack(). A copy that a
@@ -71,7 +72,8 @@ public:
     // `milliseconds`. Returns whether it has.
     bool waitUntilRead (std::uint64_t request, int milliseconds);
 
-    // Real-time safe. Asks for every file to be read again soon.
+    // Real-time safe. Asks for every file to be read again once no switch
+    // has come for a short while.
     void rereadAllSoon() noexcept;
 
 private:

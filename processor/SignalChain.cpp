@@ -534,12 +534,17 @@ void VelmarchAudioProcessor::applyModel (const juce::File& file, const std::opti
     networkLeft.reset_state();
     networkRight.reset_state();
 
-    // Both networks get the one model read. When nothing loaded, both keep
-    // the model they had.
+    // Both networks play the one model read. The two run as a pair on the
+    // left one's weights, so only that one gets a copy of them, unless the
+    // two run different kernels, each on its own weights. When nothing
+    // loaded, both keep the model they had.
     if (model.has_value())
     {
         networkLeft.load_model (*model);
-        networkRight.load_model (*model);
+        if (networkRight.simd_path() == networkLeft.simd_path())
+            networkRight.input_size = networkLeft.input_size;
+        else
+            networkRight.load_model (*model);
         modelIsConditioned = networkLeft.input_size != 1;
         modelLoaded = true;
     }

@@ -101,7 +101,7 @@ void networksAlone (benchmark::State& state)
 // A processor playing live, after its first blocks.
 struct LiveProcessor
 {
-    explicit LiveProcessor (int blockSize) : block (noiseBlock (blockSize))
+    explicit LiveProcessor (int blockSize) : source (noiseBlock (blockSize)), block (source)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -109,36 +109,42 @@ struct LiveProcessor
             process();
     }
 
-    void process() { processor.processBlock (block, midi); }
+    // As wholeChain: the same input every block.
+    void process()
+    {
+        block.makeCopyOf (source, true);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
 
     const JuceRuntime runtime;
     VelmarchAudioProcessor processor;
+    const juce::AudioBuffer<float> source;
     juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     int position = 0;
 };
 
-// The block that sees a new Boost position: it asks the loading thread for
-// the model and mutes the wet path.
+// Turns Boost to the next position.
+void switchBoost (LiveProcessor& live)
+{
+    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
+    live.position = (live.position + 1) % 5;
+    boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
+}
+
+// Blocks that each see a new Boost position and take its model over from
+// the loading thread's copies (which that thread reads again meanwhile):
+// against wholeChain of the same size.
 void switchingBlock (benchmark::State& state)
 {
     LiveProcessor live ((int) state.range (0));
-    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
     for (auto _ : state)
     {
         state.PauseTiming();
-        live.position = (live.position + 1) % 5;
-        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
+        switchBoost (live);
         state.ResumeTiming();
         live.process();
-
-        state.PauseTiming();
-        while (live.processor.isWaitingForModel())
-        {
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-            live.process();
-        }
-        state.ResumeTiming();
     }
     setRealtimeFactor (state, (int) state.range (0));
 }
@@ -152,39 +158,31 @@ double secondsFor (Process&& process)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-// A plain block after the same pause as modelTakingBlock's, which leaves the
-// caches as cold: the fair measure for that one.
-void plainBlockAfterAPause (benchmark::State& state)
+// How long the blocks after a pause wait: long enough for the loading
+// thread to have read the files again after a switch.
+constexpr auto pause = std::chrono::milliseconds (20);
+
+// A block with a switch after a pause, as a player turns the switch: the
+// caches are as cold as for plainBlockAfterAPause, its fair measure.
+void switchingBlockAfterAPause (benchmark::State& state)
 {
     LiveProcessor live ((int) state.range (0));
     for (auto _ : state)
     {
-        live.process();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        switchBoost (live);
+        std::this_thread::sleep_for (pause);
         state.SetIterationTime (secondsFor ([&] { live.process(); }));
     }
     setRealtimeFactor (state, (int) state.range (0));
 }
 
-// The block that takes the model over once it has been read: the weights
-// are copied into both networks, which then run.
-void modelTakingBlock (benchmark::State& state)
+void plainBlockAfterAPause (benchmark::State& state)
 {
     LiveProcessor live ((int) state.range (0));
-    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
     for (auto _ : state)
     {
-        live.position = (live.position + 1) % 5;
-        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
-        live.process();
-
-        double seconds = 0.0;
-        do
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // time for the read
-            seconds = secondsFor ([&] { live.process(); });
-        } while (live.processor.isWaitingForModel());
-        state.SetIterationTime (seconds);
+        std::this_thread::sleep_for (pause);
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
     }
     setRealtimeFactor (state, (int) state.range (0));
 }
@@ -208,9 +206,9 @@ void parseOneModelFile (benchmark::State& state)
 
 BENCHMARK (wholeChain)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (networksAlone)->Arg (32)->Arg (128)->Arg (512);
-// Each iteration of these waits for a read or pauses for milliseconds that
-// are not timed: a fixed count keeps the run short.
-BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512)->Iterations (300);
-BENCHMARK (modelTakingBlock)->Arg (32)->Arg (128)->Arg (512)->Iterations (300)->UseManualTime();
-BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (300)->UseManualTime();
+BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512);
+// Each iteration of these pauses for milliseconds that are not timed: a
+// fixed count keeps the run short.
+BENCHMARK (switchingBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (200)->UseManualTime();
+BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (200)->UseManualTime();
 BENCHMARK (parseOneModelFile)->Unit (benchmark::kMillisecond);
