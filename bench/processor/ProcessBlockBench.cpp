@@ -133,22 +133,6 @@ void switchBoost (LiveProcessor& live)
     boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
 }
 
-// Blocks that each see a new Boost position and take its model over from
-// the loading thread's copies (which that thread reads again meanwhile):
-// against wholeChain of the same size.
-void switchingBlock (benchmark::State& state)
-{
-    LiveProcessor live ((int) state.range (0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        switchBoost (live);
-        state.ResumeTiming();
-        live.process();
-    }
-    setRealtimeFactor (state, (int) state.range (0));
-}
-
 // Times one call of process() in seconds.
 template <typename Process>
 double secondsFor (Process&& process)
@@ -156,6 +140,28 @@ double secondsFor (Process&& process)
     const auto start = std::chrono::steady_clock::now();
     process();
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+// Blocks that each see a new Boost position and take its model over from
+// the loading thread's copies, against plainBlock. Only the block is timed:
+// pausing the timer would cost more than a short block.
+void switchingBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+    {
+        switchBoost (live);
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
+    }
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+void plainBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
+    setRealtimeFactor (state, (int) state.range (0));
 }
 
 // How long the blocks after a pause wait: long enough for the loading
@@ -206,7 +212,8 @@ void parseOneModelFile (benchmark::State& state)
 
 BENCHMARK (wholeChain)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (networksAlone)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512);
+BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512)->UseManualTime();
+BENCHMARK (plainBlock)->Arg (32)->Arg (128)->Arg (512)->UseManualTime();
 // Each iteration of these pauses for milliseconds that are not timed: a
 // fixed count keeps the run short.
 BENCHMARK (switchingBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (200)->UseManualTime();
