@@ -81,8 +81,9 @@ bool ModelLoadingThread::waitUntilRead (std::uint64_t request, int milliseconds)
 
 void ModelLoadingThread::rereadAllSoon() noexcept
 {
+    // Not woken: the thread sees the flag at its next look at the files,
+    // well before the reread is due, and the switch spares a system call.
     rereadAllWanted.store (true);
-    wakeUp.raise();
 }
 
 void ModelLoadingThread::run()
