@@ -47,6 +47,10 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
     modelFiles = ModelFileStore::acquire();
     suspendProcessing (false);
 
+    // Reads every Boost position's model while the host sets up, so that
+    // prepareToPlay and any switch find it ready.
+    modelLoader.start();
+
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, generateLayout());
 
     const auto presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
@@ -66,6 +70,8 @@ VelmarchAudioProcessor::VelmarchAudioProcessor()
 
 VelmarchAudioProcessor::~VelmarchAudioProcessor()
 {
+    // No read may be in flight once the model files are released.
+    modelLoader.stop();
     ModelFileStore::release (modelFiles);
 
     // The parameter tree's timer and the shared state's hand-over run on the

@@ -3,6 +3,7 @@
 #include "model/ParsedModel.h"
 #include "model/RT_LSTM.h"
 #include "presets/ProcessorPresetManager.h"
+#include "processor/ModelLoadingThread.h"
 #include "processor/PeakLevelDetector.h"
 #include "processor/SharedStateTree.h"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -53,10 +55,16 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout generateLayout();
 
-    // Loads the model in `file` into both networks and arms the mute and
-    // fade-in of the wet path. Called by processBlock when the boost value
-    // changes.
+    // Makes the model in `file` the one both networks play and arms the
+    // mute and fade-in of the wet path. A Boost model file is read again on
+    // the model-loading thread and waited for; any other file is read on the
+    // calling thread. Waits, so not for real-time processing and never
+    // while processBlock runs: prepareToPlay and offline blocks use it.
     void loadConfig (juce::File file);
+
+    // Whether the wet path is muted waiting for the model of a Boost switch
+    // to be read (only before the loading thread's first reads are done). Ask on the thread that processes.
+    bool isWaitingForModel() const noexcept { return modelSwitchPending(); }
 
     // The five model files, in boost order.
     const juce::Array<juce::File>& getModelFiles() const noexcept { return modelFiles; }
@@ -66,7 +74,8 @@ public:
     static constexpr std::array<float, 5> boostCompensationDb { 19.0f, 16.0f, 14.0f, 12.0f, 10.0f };
 
 private:
-    // The raw values of the parameters the chain reads, looked up once.
+    // The raw values of the parameters the chain reads, loaded once per
+    // block from the atomics that the constructor looked up.
     struct ParameterValues
     {
         float outtrim, intrim, drymix, drive, output, lowPass, highPass;
@@ -93,7 +102,23 @@ private:
     // no ramp under way (the default): it would add nothing.
     void mixDry (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    // One block of at most the prepared size.
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer) noexcept;
     std::optional<ParsedModel> readModel (const juce::File& file) const noexcept;
+
+    // The Boost switch on the audio thread: mutes the wet path and, offline,
+    // asks the loading thread to read the file of `position` again.
+    void beginModelSwitch (int position) noexcept;
+    // Takes the cached model of the pending switch (after waiting for the
+    // read asked for, or for the first reads, when `waitForRead`) and plays
+    // it from this block on.
+    void takePendingModel (bool waitForRead) noexcept;
+    void waitForPendingRead() noexcept;
+    // Off the audio thread: plays the model of `position` from the next
+    // block, once the read of request `request` (0: the first reads) is done.
+    void switchModelNow (int position, std::uint64_t request) noexcept;
+    void applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept;
+    bool modelSwitchPending() const noexcept { return pendingModelPosition >= 0; }
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     std::array<juce::dsp::IIR::Filter<float>, 2> lowPassFilters;
@@ -131,8 +156,13 @@ private:
     int lastModelIndex = 0;
     bool isPrepared = false;
 
+    // The Boost position whose model the audio thread waits for (-1: none)
+    // and the loading thread's number of the read asked for it (0: none).
+    int pendingModelPosition = -1;
+    std::uint64_t pendingModelRequest = 0;
+
     // Real-time helpers: the parameters' atomics, found once at construction,
-    // and the dry copy, allocated by prepareToPlay.
+    // and the dry copy with the block size it was prepared for.
     struct ParameterAtomics
     {
         std::atomic<float>* outtrim = nullptr;
@@ -146,6 +176,12 @@ private:
     };
     ParameterAtomics parameters;
     juce::AudioBuffer<float> dryBuffer;
+    int preparedBlockSize = 0;
+
+    // Declared last: destroyed first, so that no read is in flight when the
+    // members it reads (the model files) go.
+    ModelLoadingThread modelLoader { [this] (int position) { return readModel (modelFiles.getReference (position)); },
+                                     [this] (int position) { return modelFiles.getReference (position).getFullPathName().toStdString(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmarchAudioProcessor)
 };

@@ -138,9 +138,23 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     for (auto& filter : lowPassFilters)
         *filter.coefficients = ArrayCoefficients::makeFirstOrderLowPass (sampleRate, boundedCutoff (20000.0f, sampleRate));
 
-    // The dry copy is sized here for the largest block the host announced,
-    // so that blocks never allocate.
+    // The dry copy is sized here for the largest block the host announced;
+    // processBlock never passes a longer block to the chain.
     dryBuffer.setSize (2, (int) maximumBlock, false, false, true);
+    preparedBlockSize = (int) maximumBlock;
+
+    // The first block plays the Boost position in force: a model that is
+    // not yet the one of that position is read now, before processing
+    // starts, with the mute and fade-in the first block of a new model gets.
+    const int position = boostPosition (parameters.boost->load());
+    if (! firstModelLoaded || position != lastModelIndex || modelSwitchPending())
+    {
+        // A model read ahead for this position (by a state restore) is used
+        // as it is.
+        switchModelNow (position, 0);
+        firstModelLoaded = true;
+        lastModelIndex = position;
+    }
 
     isPrepared = true;
 }
@@ -167,6 +181,27 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (! isPrepared)
         return;
 
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= preparedBlockSize)
+    {
+        processPreparedBlock (buffer);
+        return;
+    }
+
+    // A block longer than the host announced runs as consecutive blocks of
+    // the announced size, so that the dry copy never has to grow on the
+    // audio thread. (A buffer that refers to the host's channels allocates
+    // nothing.)
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processPreparedBlock (piece);
+    }
+}
+
+void VelmarchAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
@@ -181,11 +216,9 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto values = readParameters();
 
     if (! firstModelLoaded || values.boost != lastModelIndex)
-    {
-        loadConfig (modelFiles[values.boost]);
-        firstModelLoaded = true;
-        lastModelIndex = values.boost;
-    }
+        beginModelSwitch (values.boost);
+    if (modelSwitchPending())
+        takePendingModel (isNonRealtime());
 
     const float compensation = boostCompensationDb[(size_t) values.boost];
     inputGain.setGainDecibels (values.intrim);
@@ -194,13 +227,8 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     const bool dryIsAudible = dryGain.isSmoothing() || dryGain.getGainLinear() != 0.0f;
     if (dryIsAudible)
-    {
-        // A block longer than announced grows the dry copy once; later
-        // blocks of that size reuse it.
-        dryBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
-    }
 
     updateCutoffFilters (values.highPass, values.lowPass);
 
@@ -209,8 +237,18 @@ void VelmarchAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     runHighPass (buffer, values.boost == invertedBoostPosition);
 
-    if (modelLoaded)
+    if (modelSwitchPending())
+    {
+        // Waiting for the new model: the wet path is muted and the networks
+        // are cleared when it arrives, so they do not run; the drive value
+        // is taken over as if they had.
+        if (! modelIsConditioned)
+            lastDrive = values.drive;
+    }
+    else if (modelLoaded)
+    {
         runNetworks (buffer, values.drive);
+    }
 
     runPostNetworkHighPass (buffer);
 
@@ -355,7 +393,15 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 
     // After a model load the wet path is silent for one block, then rises to
     // half the output level over the next and to the full level over the
-    // one after.
+    // one after. While the new model is still being read, every block is
+    // silent and the fade-in has not begun.
+    if (modelSwitchPending())
+    {
+        buffer.applyGain (0.0f);
+        lastOutput = output;
+        return;
+    }
+
     if (fadeInBlocks >= 3)
         buffer.applyGain (0.0f);
     else if (fadeInBlocks == 2)
@@ -370,7 +416,7 @@ void VelmarchAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer,
 void VelmarchAudioProcessor::mixDry (juce::AudioBuffer<float>& buffer) noexcept
 {
     applyGain (dryGain, juce::dsp::AudioBlock<float> (dryBuffer).getSubBlock (0, (size_t) buffer.getNumSamples()));
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
 }
 
@@ -427,24 +473,100 @@ std::optional<ParsedModel> VelmarchAudioProcessor::readModel (const juce::File& 
     }
 }
 
-void VelmarchAudioProcessor::loadConfig (juce::File file)
+void VelmarchAudioProcessor::beginModelSwitch (int position) noexcept
 {
-    suspendProcessing (true);
-
+    firstModelLoaded = true;
+    lastModelIndex = position;
     fadeInBlocks = 3;
+    pendingModelPosition = position;
+    // Offline the file is read again for this switch and waited for, so that
+    // a file replaced just before plays from this block whatever the loading
+    // thread has seen so far. Live the copy at hand plays.
+    pendingModelRequest = isNonRealtime() ? modelLoader.readAgain (position) : 0;
+}
+
+void VelmarchAudioProcessor::takePendingModel (bool waitForRead) noexcept
+{
+    if (waitForRead)
+        waitForPendingRead();
+
+    // Nothing only before the position was first read: the wet path stays
+    // muted until it is.
+    auto* cached = modelLoader.take (pendingModelPosition);
+    if (cached == nullptr)
+        return;
+
+    applyModel (modelFiles.getReference (pendingModelPosition), cached->model);
+    modelLoader.giveBack (pendingModelPosition, cached);
+    pendingModelPosition = -1;
+
+    // So that a file replaced since is what the next switch plays, even when
+    // its time and size did not change.
+    modelLoader.rereadAllSoon();
+}
+
+void VelmarchAudioProcessor::waitForPendingRead() noexcept
+{
+    // A read takes milliseconds; the limit only keeps a thread that cannot
+    // run from holding the host for good.
+    constexpr int attempts = 100;
+    constexpr int millisecondsPerAttempt = 100;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        try
+        {
+            if (pendingModelRequest == 0 ? modelLoader.waitUntilAllRead (millisecondsPerAttempt)
+                                         : modelLoader.waitUntilRead (pendingModelRequest, millisecondsPerAttempt))
+                return;
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void VelmarchAudioProcessor::applyModel (const juce::File& file, const std::optional<ParsedModel>& model) noexcept
+{
+    fadeInBlocks = 3;
+    // Shares the file's own path text: nothing is allocated or freed.
     currentModelPath = file.getFullPathName();
     networkLeft.reset_state();
     networkRight.reset_state();
 
-    // One read fills both networks. When neither the file nor the embedded
-    // copy loads, both keep the model they had.
-    if (const auto model = readModel (file))
+    // Both networks play the one model read. The two run as a pair on the
+    // left one's weights, so only that one gets a copy of them, unless the
+    // two run different kernels, each on its own weights. When nothing
+    // loaded, both keep the model they had.
+    if (model.has_value())
     {
         networkLeft.load_model (*model);
-        networkRight.load_model (*model);
+        if (networkRight.simd_path() == networkLeft.simd_path())
+            networkRight.input_size = networkLeft.input_size;
+        else
+            networkRight.load_model (*model);
         modelIsConditioned = networkLeft.input_size != 1;
         modelLoaded = true;
     }
+}
 
-    suspendProcessing (false);
+void VelmarchAudioProcessor::loadConfig (juce::File file)
+{
+    const int position = modelFiles.indexOf (file);
+    if (position < 0)
+    {
+        applyModel (file, readModel (file));
+        pendingModelPosition = -1;
+        return;
+    }
+
+    switchModelNow (position, modelLoader.readAgain (position));
+}
+
+void VelmarchAudioProcessor::switchModelNow (int position, std::uint64_t request) noexcept
+{
+    fadeInBlocks = 3;
+    pendingModelPosition = position;
+    pendingModelRequest = request;
+    takePendingModel (true);
 }

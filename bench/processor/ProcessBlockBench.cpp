@@ -1,6 +1,6 @@
 // The whole chain per block against the two networks alone (run as the
-// chain runs them, as a pair), and a model switch against one parse of a
-// model file.
+// chain runs them, as a pair), the blocks of a Boost switch against a plain
+// block of the same size, and one parse of a model file.
 
 #include "model/ModelLoader.h"
 #include "model/RT_LSTM.h"
@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -96,26 +98,99 @@ void networksAlone (benchmark::State& state)
     setRealtimeFactor (state, blockSize);
 }
 
-void modelSwitchingBlock (benchmark::State& state)
+// A processor playing live, after its first blocks.
+struct LiveProcessor
 {
-    const JuceRuntime runtime;
-    constexpr int blockSize = 128;
-    VelmarchAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    auto* boost = processor.valueTreeState->getParameter ("boostKnob");
+    explicit LiveProcessor (int blockSize) : source (noiseBlock (blockSize)), block (source)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        for (int i = 0; i < 4; ++i)
+            process();
+    }
 
-    auto block = noiseBlock (blockSize);
+    // As wholeChain: the same input every block.
+    void process()
+    {
+        block.makeCopyOf (source, true);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const JuceRuntime runtime;
+    VelmarchAudioProcessor processor;
+    const juce::AudioBuffer<float> source;
+    juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     int position = 0;
+};
+
+// Turns Boost to the next position.
+void switchBoost (LiveProcessor& live)
+{
+    auto* boost = live.processor.valueTreeState->getParameter ("boostKnob");
+    live.position = (live.position + 1) % 5;
+    boost->setValueNotifyingHost (boost->convertTo0to1 ((float) live.position));
+}
+
+// Times one call of process() in seconds.
+template <typename Process>
+double secondsFor (Process&& process)
+{
+    const auto start = std::chrono::steady_clock::now();
+    process();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+// Blocks that each see a new Boost position and take its model over from
+// the loading thread's copies, against plainBlock. Only the block is timed:
+// pausing the timer would cost more than a short block.
+void switchingBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
     for (auto _ : state)
     {
-        state.PauseTiming();
-        position = (position + 1) % 5;
-        boost->setValueNotifyingHost (boost->convertTo0to1 ((float) position));
-        state.ResumeTiming();
-        processor.processBlock (block, midi);
+        switchBoost (live);
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
     }
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+void plainBlock (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+// How long the blocks after a pause wait: long enough for the loading
+// thread to have read the files again after a switch.
+constexpr auto pause = std::chrono::milliseconds (20);
+
+// A block with a switch after a pause, as a player turns the switch: the
+// caches are as cold as for plainBlockAfterAPause, its fair measure.
+void switchingBlockAfterAPause (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+    {
+        switchBoost (live);
+        std::this_thread::sleep_for (pause);
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
+    }
+    setRealtimeFactor (state, (int) state.range (0));
+}
+
+void plainBlockAfterAPause (benchmark::State& state)
+{
+    LiveProcessor live ((int) state.range (0));
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for (pause);
+        state.SetIterationTime (secondsFor ([&] { live.process(); }));
+    }
+    setRealtimeFactor (state, (int) state.range (0));
 }
 
 void parseOneModelFile (benchmark::State& state)
@@ -137,5 +212,10 @@ void parseOneModelFile (benchmark::State& state)
 
 BENCHMARK (wholeChain)->Arg (32)->Arg (128)->Arg (512);
 BENCHMARK (networksAlone)->Arg (32)->Arg (128)->Arg (512);
-BENCHMARK (modelSwitchingBlock)->Unit (benchmark::kMillisecond);
+BENCHMARK (switchingBlock)->Arg (32)->Arg (128)->Arg (512)->UseManualTime();
+BENCHMARK (plainBlock)->Arg (32)->Arg (128)->Arg (512)->UseManualTime();
+// Each iteration of these pauses for milliseconds that are not timed: a
+// fixed count keeps the run short.
+BENCHMARK (switchingBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (200)->UseManualTime();
+BENCHMARK (plainBlockAfterAPause)->Arg (32)->Arg (128)->Arg (512)->Iterations (200)->UseManualTime();
 BENCHMARK (parseOneModelFile)->Unit (benchmark::kMillisecond);

@@ -235,4 +235,45 @@ TEST (Concurrency, ProcessorsDestroyedOnAnotherThreadWhileTheirTimersRun)
     destroyer.join();
     dispatchMessages (20);
 }
+// Boost switches read their models on the processor's loading thread.
+// States that move the Boost position are restored on another thread while
+// the audio thread switches, and each processor is destroyed right after a
+// switch, with the read still in flight.
+TEST (Concurrency, ProcessorsDestroyedWhileAModelLoadIsInFlight)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto processor = preparedProcessor();
+
+        std::vector<juce::MemoryBlock> states;
+        for (int position = 0; position < 5; ++position)
+        {
+            set (*processor, "boostKnob", (float) position);
+            states.emplace_back();
+            processor->getStateInformation (states.back());
+        }
+        set (*processor, "boostKnob", 0.0f);
+
+        AudioThread audio (*processor);
+        std::thread restorer ([&] {
+            for (int index = 0; index < 6; ++index)
+            {
+                const auto& state = states[(size_t) ((round + index) % 5)];
+                processor->setStateInformation (state.getData(), (int) state.getSize());
+            }
+        });
+        for (int step = 0; step < 6; ++step)
+        {
+            set (*processor, "boostKnob", (float) ((round + 2 * step) % 5));
+            audio.waitForBlocks (1);
+        }
+        restorer.join();
+
+        set (*processor, "boostKnob", (float) ((round + 3) % 5));
+        audio.waitForBlocks (1);
+        audio.stop();
+        EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+        processor.reset();
+    }
+}
 } // namespace

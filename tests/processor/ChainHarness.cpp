@@ -2,6 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The harnesses alive, with whether each has processed a block.
+std::vector<std::pair<ChainHarness*, bool>>& liveHarnesses()
+{
+    static std::vector<std::pair<ChainHarness*, bool>> harnesses;
+    return harnesses;
+}
+} // namespace
+
 ChainHarness::ChainHarness (int numChannels, double rate, int maximumBlockSize)
     : sampleRate (rate)
 {
@@ -12,8 +25,20 @@ ChainHarness::ChainHarness (int numChannels, double rate, int maximumBlockSize)
         mono.outputBuses = { juce::AudioChannelSet::mono() };
         processor.setBusesLayout (mono);
     }
+    // Offline, as a render: a Boost switch plays its new model from the block
+    // that switched, so the chain's timing is exact. Tests of real-time
+    // processing switch this off.
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, maximumBlockSize);
     processor.prepareToPlay (rate, maximumBlockSize);
+    liveHarnesses().emplace_back (this, false);
+}
+
+ChainHarness::~ChainHarness()
+{
+    auto& harnesses = liveHarnesses();
+    harnesses.erase (std::remove_if (harnesses.begin(), harnesses.end(), [this] (const auto& entry) { return entry.first == this; }),
+                     harnesses.end());
 }
 
 void ChainHarness::set (const char* id, float value)
@@ -24,6 +49,10 @@ void ChainHarness::set (const char* id, float value)
 
 void ChainHarness::process (juce::AudioBuffer<float>& block)
 {
+    for (auto& entry : liveHarnesses())
+        if (entry.first == this)
+            entry.second = true;
+
     juce::MidiBuffer midi;
     const juce::ScopedLock lock (processor.getCallbackLock());
     if (processor.isSuspended())
@@ -82,6 +111,14 @@ void writePassThroughModels (int inputSize)
     const auto text = passThroughModelText (inputSize);
     for (int position = 1; position <= 5; ++position)
         documentsFolder().getChildFile ("Wm3" + juce::String (position) + ".json").replaceWithText (text);
+
+    for (auto& [harness, hasProcessed] : liveHarnesses())
+        if (! hasProcessed)
+        {
+            auto& processor = harness->processor;
+            const int position = (int) processor.valueTreeState->getRawParameterValue ("boostKnob")->load();
+            processor.loadConfig (processor.getModelFiles()[position]);
+        }
 }
 
 juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate)

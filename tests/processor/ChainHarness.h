@@ -10,6 +10,7 @@ class ChainHarness
 {
 public:
     explicit ChainHarness (int numChannels = 2, double sampleRate = 48000.0, int maximumBlockSize = 256);
+    ~ChainHarness();
 
     void set (const char* id, float value);
 
@@ -26,7 +27,9 @@ public:
 
 // Replaces the five model files in the Documents folder with a network whose
 // weights are all zero: it passes its input through unchanged, which makes
-// the chain around it exactly predictable.
+// the chain around it exactly predictable. Every live harness that has not
+// processed a block yet reads its model again, as prepareToPlay did, so its
+// first block plays the new file.
 void writePassThroughModels (int inputSize = 1);
 
 // The same, as the text of one model file.

@@ -214,8 +214,9 @@ private:
 struct BlockCase
 {
     int blockSize;
-    // The output's hash before the gains were applied in pieces, rendered
-    // on a large stack.
+    // The output's hash rendered on a large stack: before the gains were
+    // applied in pieces, and for blocks longer than announced, since they
+    // play as blocks of the announced size.
     std::uint64_t hashBefore;
 };
 
@@ -244,7 +245,29 @@ TEST_P (BlockSize, AnyBlockSizeRunsOnASmallStackWithTheSameResult)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, BlockSize,
-                          ::testing::Values (BlockCase { 1, 0x5bae045845e5da98ull }, BlockCase { 4096, 0xe6dc46c7119f8389ull },
-                                             BlockCase { 65536, 0x3713efffe4f2eaedull },
-                                             BlockCase { 1 << 20, 0x3eb88d814e735718ull }));
+                          ::testing::Values (BlockCase { 1, 0x5bae045845e5da98ull }, BlockCase { 4096, 0x61f51b52fcd9b047ull },
+                                             BlockCase { 65536, 0x223fdae1caabdbc0ull },
+                                             BlockCase { 1 << 20, 0xd109728a3bfc13abull }));
+
+// A host that passes more samples than it announced gets them processed as
+// consecutive blocks of the announced size, fade-in and ramps included.
+TEST (OversizeBlock, PlaysAsBlocksOfTheAnnouncedSize)
+{
+    const auto input = testSignal (2, 6 * 1024);
+    const auto render = [&] (int blockSize) {
+        ChainHarness harness (2, 48000.0, 256);
+        harness.set ("drymixKnob", -20.0f);
+        return harness.run (input, blockSize, [&] (int block) {
+            if (block * blockSize == 2048)
+                harness.set ("driveKnob", 0.3f), harness.set ("boostKnob", 2.0f);
+        });
+    };
+
+    const auto announced = render (256);
+    const auto oversize = render (1024);
+    ASSERT_GT (announced.getMagnitude (0, input.getNumSamples()), 0.01f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (std::memcmp (announced.getReadPointer (channel), oversize.getReadPointer (channel),
+                                sizeof (float) * (size_t) input.getNumSamples()), 0) << channel;
+}
 } // namespace
