@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/ModalFileChooser.h"
+#include "tests/support/StateBlob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,14 +43,7 @@ inline juce::ValueTree readPreset (const juce::File& file)
     return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 }
 
-inline juce::MemoryBlock blobOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    stream.flush();
-    return block;
-}
+using ::blobOf;
 
 // Every name in `folder`, hidden ones included, sorted.
 inline juce::StringArray namesIn (const juce::File& folder)

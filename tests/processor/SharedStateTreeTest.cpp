@@ -4,6 +4,7 @@
 
 #include "presets/PresetBox.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@
 namespace
 {
 const juce::Identifier modifiedId { "Preset_Has_Been_Modified" };
-
-juce::MemoryBlock blobOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    tree.writeToStream (stream);
-    stream.flush();
-    return block;
-}
 
 void runMessageLoop (int milliseconds)
 {
