@@ -16,6 +16,8 @@ packages=(
     # sanitizer builds and fuzz targets
     sordi lv2-dev xvfb xauth
     clang-14 libclang-rt-14-dev llvm-14
+    # the check that the C++ sources are formatted as .clang-format says
+    clang-format-14
 )
 
 missing=()

@@ -46,6 +46,7 @@ run_tests() {
 
 total_start=$SECONDS
 stage "install dependencies" "$root/scripts/install-dependencies.sh"
+stage "format check" "$root/scripts/check-format.sh"
 stage "build" "$root/scripts/build.sh"
 stage "tests" run_tests
 stage "sanitizer builds and tests" "$root/scripts/sanitizers.sh"
