@@ -68,8 +68,7 @@ void decodeAll()
 
     // The calling thread decodes too, so all of them get decoded even where
     // no helper thread can be started.
-    const auto decodeRemaining = [&resources, &next]
-    {
+    const auto decodeRemaining = [&resources, &next] {
         for (size_t i = next++; i < resources.size(); i = next++)
             juce::ImageCache::getFromMemory (resources[i].data, resources[i].size);
     };

@@ -209,6 +209,8 @@ void VelmarchAudioProcessorEditor::resized()
 VelmarchAudioProcessorEditor::ChildParts VelmarchAudioProcessorEditor::partsOf (ChildId id)
 {
     using Editor = VelmarchAudioProcessorEditor;
+    // one aligned row a child.
+    // clang-format off
     switch (id)
     {
         case ChildId::driveSlider:     return { nullptr, &driveSlider, &driveAttachment, &driveLookAndFeel };
@@ -228,6 +230,7 @@ VelmarchAudioProcessorEditor::ChildParts VelmarchAudioProcessorEditor::partsOf (
         case ChildId::meterStripRight: return { &meterStripRight };
         case ChildId::linkButton:      return { &linkButton, nullptr, nullptr, nullptr, &Editor::linkButtonClicked };
     }
+    // clang-format on
     jassertfalse;
     return {};
 }

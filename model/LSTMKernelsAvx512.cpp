@@ -109,9 +109,11 @@ struct Avx512Ops
                                       _mm512_loadu_ps(rows + 48), _mm512_loadu_ps(rows + 64) };
                 // Loaded once for both networks: kept in registers, where the
                 // compiler would otherwise fold a load into each multiply-add.
+                // clang-format off
                 if constexpr (channels > 1)
                     for (__m512& vector : weights)
                         __asm__("" : "+v"(vector));
+                // clang-format on
 #pragma GCC unroll 2
                 for (std::size_t c = 0; c < channels; ++c)
                 {

@@ -17,7 +17,11 @@
 class RT_LSTM
 {
 public:
-    RT_LSTM() noexcept;
+    // the all-capital class name reads to the formatter as a macro
+    // clang-format off
+    RT_LSTM()
+    noexcept;
+    // clang-format on
 
     // Loads the model file at `path` into the network its input count selects
     // and sets `input_size`. Allocates and reads the file: not for the audio

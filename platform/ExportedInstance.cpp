@@ -16,8 +16,7 @@ ZentrileAUInstance* ExportedInstance::create (uint32_t interfaceVersion)
 
 ExportedInstance::ExportedInstance()
 {
-    runtime.callAndWait ([this]
-    {
+    runtime.callAndWait ([this] {
         // Exactly one processor per instance, made by the plug-in's own
         // creation function and told which kind of wrapper hosts it. Nothing
         // may throw past the C interface: a failure leaves no instance.
@@ -59,8 +58,7 @@ void ExportedInstance::fillFunctionTable() noexcept
 
     table.dispose = [] (ZentrileAUInstance* self) { delete &from (self); };
 
-    table.getDescription = [] (ZentrileAUInstance* self, ZentrileAUDescription* description)
-    {
+    table.getDescription = [] (ZentrileAUInstance* self, ZentrileAUDescription* description) {
         if (description == nullptr)
             return;
         auto& exported = from (self);
@@ -72,53 +70,45 @@ void ExportedInstance::fillFunctionTable() noexcept
         description->versionNumber = (uint32_t) JucePlugin_VersionCode;
     };
 
-    table.getBusInfo = [] (ZentrileAUInstance* self, int isInput, ZentrileAUBusInfo* info) -> ZentrileAUStatus
-    {
+    table.getBusInfo = [] (ZentrileAUInstance* self, int isInput, ZentrileAUBusInfo* info) -> ZentrileAUStatus {
         return info == nullptr ? ZentrileAUStatusInvalidArgument
                                : from (self).instance->getBusInfo (isInput != 0, *info);
     };
 
-    table.initialise = [] (ZentrileAUInstance* self, double sampleRate, uint32_t maxFrames, uint32_t numChannels) -> ZentrileAUStatus
-    {
+    table.initialise = [] (ZentrileAUInstance* self, double sampleRate, uint32_t maxFrames, uint32_t numChannels) -> ZentrileAUStatus {
         return from (self).instance->initialise (sampleRate, maxFrames, numChannels);
     };
 
     table.uninitialise = [] (ZentrileAUInstance* self) { from (self).instance->uninitialise(); };
 
-    table.render = [] (ZentrileAUInstance* self, const float* const* input, float* const* output, uint32_t numFrames) -> ZentrileAUStatus
-    {
+    table.render = [] (ZentrileAUInstance* self, const float* const* input, float* const* output, uint32_t numFrames) -> ZentrileAUStatus {
         return from (self).instance->render (input, output, numFrames);
     };
 
     table.setBypass = [] (ZentrileAUInstance* self, int bypassed) { from (self).instance->setBypass (bypassed != 0); };
     table.getBypass = [] (ZentrileAUInstance* self) { return from (self).instance->isBypassed() ? 1 : 0; };
 
-    table.getParameterCount = [] (ZentrileAUInstance* self)
-    {
+    table.getParameterCount = [] (ZentrileAUInstance* self) {
         return (uint32_t) from (self).instance->getParameters().size();
     };
 
-    table.getParameterInfo = [] (ZentrileAUInstance* self, uint32_t index, ZentrileAUParameterInfo* info) -> ZentrileAUStatus
-    {
+    table.getParameterInfo = [] (ZentrileAUInstance* self, uint32_t index, ZentrileAUParameterInfo* info) -> ZentrileAUStatus {
         if (info == nullptr)
             return ZentrileAUStatusInvalidArgument;
         return from (self).instance->getParameters().getInfo (index, *info) ? ZentrileAUStatusOk
                                                                             : ZentrileAUStatusUnknownParameter;
     };
 
-    table.setParameter = [] (ZentrileAUInstance* self, uint32_t hostIdentifier, float value) -> ZentrileAUStatus
-    {
+    table.setParameter = [] (ZentrileAUInstance* self, uint32_t hostIdentifier, float value) -> ZentrileAUStatus {
         return from (self).instance->getParameters().setValue (hostIdentifier, value);
     };
 
-    table.getParameter = [] (ZentrileAUInstance* self, uint32_t hostIdentifier, float* value) -> ZentrileAUStatus
-    {
+    table.getParameter = [] (ZentrileAUInstance* self, uint32_t hostIdentifier, float* value) -> ZentrileAUStatus {
         return value == nullptr ? ZentrileAUStatusInvalidArgument
                                 : from (self).instance->getParameters().getValue (hostIdentifier, *value);
     };
 
-    table.saveState = [] (ZentrileAUInstance* self, const ZentrileAUStateDictionary* dictionary) -> ZentrileAUStatus
-    {
+    table.saveState = [] (ZentrileAUInstance* self, const ZentrileAUStateDictionary* dictionary) -> ZentrileAUStatus {
         if (dictionary == nullptr)
             return ZentrileAUStatusInvalidArgument;
         auto& exported = from (self);
@@ -127,8 +117,7 @@ void ExportedInstance::fillFunctionTable() noexcept
         return status;
     };
 
-    table.restoreState = [] (ZentrileAUInstance* self, const ZentrileAUStateDictionary* dictionary) -> ZentrileAUStatus
-    {
+    table.restoreState = [] (ZentrileAUInstance* self, const ZentrileAUStateDictionary* dictionary) -> ZentrileAUStatus {
         if (dictionary == nullptr)
             return ZentrileAUStatusInvalidArgument;
         auto& exported = from (self);

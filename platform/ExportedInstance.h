@@ -22,7 +22,6 @@ public:
     ~ExportedInstance();
 
 private:
-
     static ExportedInstance& from (ZentrileAUInstance* self) noexcept;
     void fillFunctionTable() noexcept;
 

@@ -24,8 +24,7 @@ MessageThread::~MessageThread()
 void MessageThread::callAndWait (const std::function<void()>& function)
 {
     juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* context) -> void*
-        {
+        [] (void* context) -> void* {
             (*static_cast<const std::function<void()>*> (context))();
             return nullptr;
         },

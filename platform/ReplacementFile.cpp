@@ -43,7 +43,7 @@ std::string folderOf (const std::string& path)
 
 bool isFolder (const std::string& path)
 {
-    struct stat status {};
+    struct stat status = {};
     return ::stat (path.c_str(), &status) == 0 && S_ISDIR (status.st_mode);
 }
 

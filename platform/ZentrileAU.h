@@ -26,7 +26,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 /* The version of this interface; a factory returns NULL for any other. */

@@ -103,8 +103,10 @@ void ModelFileStore::removeStaleTemporaryFiles()
     {
         const auto name = file.getFileName().toStdString();
         const auto isModelWrite = std::any_of (ModelResources::all().begin(), ModelResources::all().end(),
+                                               // clang-format off
                                                [&name] (const auto& resource)
                                                { return ReplacementFile::isTemporaryFileFor (name, resource.fileName); });
+                                               // clang-format on
         if (isModelWrite && file.getLastModificationTime() < now - staleTemporaryAge)
             file.deleteFile();
     }
@@ -119,8 +121,10 @@ void ModelFileStore::removeOwnFiles (const juce::Array<juce::File>& files)
             continue;
 
         if (file.deleteFile())
-            std::cerr << "Deleted file: " << file.getFullPathName() << '\n' << std::flush;
+            std::cerr << "Deleted file: " << file.getFullPathName() << '\n'
+                      << std::flush;
         else
-            std::cerr << "Failed to delete file: " << file.getFullPathName() << '\n' << std::flush;
+            std::cerr << "Failed to delete file: " << file.getFullPathName() << '\n'
+                      << std::flush;
     }
 }

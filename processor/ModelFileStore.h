@@ -34,7 +34,12 @@ public:
     static juce::File getFolder();
 
 private:
-    enum class WriteResult { alreadyIdentical, written, notWritten };
+    enum class WriteResult
+    {
+        alreadyIdentical,
+        written,
+        notWritten
+    };
 
     static WriteResult writeIfDifferent (const juce::File& file, const void* data, size_t size);
     static void removeStaleTemporaryFiles();

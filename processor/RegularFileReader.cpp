@@ -31,7 +31,7 @@ RegularFileReader::Result refusal (Verdict verdict, int errorNumber = 0)
 
 RegularFileReader::Verdict RegularFileReader::check (const juce::File& file, std::size_t largestSize)
 {
-    struct stat status {};
+    struct stat status = {};
     if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
         return errno == ENOENT || errno == ENOTDIR ? Verdict::missing : Verdict::unreadable;
     return verdictOn (status, largestSize);
@@ -41,7 +41,7 @@ RegularFileReader::Result RegularFileReader::read (const juce::File& file, std::
 {
     const auto* path = file.getFullPathName().toRawUTF8();
 
-    struct stat status {};
+    struct stat status = {};
     if (::stat (path, &status) != 0)
         return refusal (errno == ENOENT || errno == ENOTDIR ? Verdict::missing : Verdict::unreadable, errno);
     if (const auto verdict = verdictOn (status, largestSize); verdict != Verdict::readable)

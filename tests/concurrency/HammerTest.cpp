@@ -92,8 +92,10 @@ void playAudio (VelmarchAudioProcessor& processor, const std::atomic<bool>& runn
                     ++counts.nonFiniteSamples;
         ++counts.blocks;
 
+        // clang-format off
         std::this_thread::sleep_until (start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (
                                                    std::chrono::duration<double> ((double) phase / sampleRate)));
+        // clang-format on
     }
 }
 

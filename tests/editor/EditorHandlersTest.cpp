@@ -220,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P (
 // again at the full name, and only what it answers then is written.
 TEST_F (PresetButtons, ATypedNameThatBecomesAnExistingPresetIsAskedForAgain)
 {
-    const auto bytesOfB = [this]
-    {
+    const auto bytesOfB = [this] {
         juce::MemoryBlock bytes;
         presetFile ("B").loadFileAsData (bytes);
         return bytes;
@@ -229,8 +228,7 @@ TEST_F (PresetButtons, ATypedNameThatBecomesAnExistingPresetIsAskedForAgain)
     const auto before = bytesOfB();
     std::vector<ModalFileChooser::Request> requests;
     std::vector<juce::File> answers { folder().getChildFile ("B"), juce::File(), folder().getChildFile ("B"), presetFile ("B") };
-    store().chooseFile = [&] (const ModalFileChooser::Request& request)
-    {
+    store().chooseFile = [&] (const ModalFileChooser::Request& request) {
         requests.push_back (request);
         const auto answer = answers.front();
         answers.erase (answers.begin());

@@ -49,7 +49,8 @@ TEST_F (EditorWindow, OpensAtTheDefaultRatioAndReopensAtThatSizeAgainAndAgain)
 }
 
 class ReopenedWidth : public EditorWindow,
-                      public ::testing::WithParamInterface<int> {};
+                      public ::testing::WithParamInterface<int>
+{};
 
 // The corner dragged to the right sets the width; the height follows it.
 TEST_P (ReopenedWidth, IsTheWidthTheWindowWasClosedAt)
@@ -85,7 +86,8 @@ struct RatioCase
 void PrintTo (const RatioCase& ratioCase, std::ostream* stream) { *stream << ratioCase.name; }
 
 class StoredRatio : public EditorWindow,
-                    public ::testing::WithParamInterface<RatioCase> {};
+                    public ::testing::WithParamInterface<RatioCase>
+{};
 
 TEST_P (StoredRatio, SizesTheWindowWithinTheLimits)
 {
@@ -122,7 +124,8 @@ struct UnusableSettingsCase
 void PrintTo (const UnusableSettingsCase& settingsCase, std::ostream* stream) { *stream << settingsCase.name; }
 
 class UnusableSettings : public EditorWindow,
-                         public ::testing::WithParamInterface<UnusableSettingsCase> {};
+                         public ::testing::WithParamInterface<UnusableSettingsCase>
+{};
 
 TEST_P (UnusableSettings, OpenAtTheDefaultSizeAndAreReplacedByTheNextSave)
 {
@@ -153,14 +156,11 @@ INSTANTIATE_TEST_SUITE_P (
     Files, UnusableSettings,
     ::testing::Values (
         UnusableSettingsCase { "NamedPipe",
-                               [] (const juce::File& file)
-                               { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
+                               [] (const juce::File& file) { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
         UnusableSettingsCase { "LinkToADevice",
-                               [] (const juce::File& file)
-                               { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); } },
+                               [] (const juce::File& file) { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); } },
         UnusableSettingsCase { "DeeplyNestedElements",
-                               [] (const juce::File& file)
-                               {
+                               [] (const juce::File& file) {
                                    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 200000)
                                                                       + "<VALUE name=\"sizeRatio\" val=\"0.5\"/>"));
                                } },
@@ -209,7 +209,11 @@ TEST_F (EditorWindow, KeepsTheAspectAndTheLimitsWhenTheCornerIsDragged)
 class HostWindow : public juce::Component
 {
 public:
-    enum class Handover { asItIs, constrained };
+    enum class Handover
+    {
+        asItIs,
+        constrained
+    };
 
     HostWindow (juce::Component& editorToHold, Handover howToHandOver)
         : editor (editorToHold), handover (howToHandOver)
@@ -256,7 +260,8 @@ struct HostResizeCase
 void PrintTo (const HostResizeCase& resizeCase, std::ostream* stream) { *stream << resizeCase.name; }
 
 class HostResize : public EditorWindow,
-                   public ::testing::WithParamInterface<HostResizeCase> {};
+                   public ::testing::WithParamInterface<HostResizeCase>
+{};
 
 TEST_P (HostResize, EndsAtTheLargestAllowedSizeInsideTheHostsAndStoresItsRatio)
 {
@@ -386,9 +391,11 @@ TEST_F (EditorWindow, KnobsAreRotaryWithoutTextBoxAndReturnToTheDefaultOnDoubleC
 {
     auto editor = openEditor();
 
+    // clang-format off
     for (auto knob : { KnobSetUp { "driveKnob", "" }, { "outputKnob", "" },
                        { "intrimKnob", " dB" }, { "outtrimKnob", " dB" }, { "drymixKnob", " dB" },
                        { "lpKnob", " Hz" }, { "hpKnob", " Hz" }, { "boostKnob", "" } })
+    // clang-format on
     {
         auto& slider = child<juce::Slider> (*editor, knob.id);
         auto* parameter = processor.valueTreeState->getParameter (knob.id);
@@ -398,7 +405,8 @@ TEST_F (EditorWindow, KnobsAreRotaryWithoutTextBoxAndReturnToTheDefaultOnDoubleC
         EXPECT_EQ (slider.getTextValueSuffix(), knob.suffix) << knob.id;
         EXPECT_TRUE (slider.isDoubleClickReturnEnabled()) << knob.id;
         EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(),
-                         parameter->convertFrom0to1 (parameter->getDefaultValue())) << knob.id;
+                         parameter->convertFrom0to1 (parameter->getDefaultValue()))
+            << knob.id;
     }
 }
 

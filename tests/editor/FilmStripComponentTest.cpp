@@ -52,7 +52,8 @@ struct LevelCase
 void PrintTo (const LevelCase& levelCase, std::ostream* stream) { *stream << levelCase.name; }
 
 class MeterLevel : public Meter,
-                   public ::testing::WithParamInterface<LevelCase> {};
+                   public ::testing::WithParamInterface<LevelCase>
+{};
 
 TEST_P (MeterLevel, ShowsTheFrameOfTheLevelTimesTheFrameCountTruncated)
 {

@@ -334,10 +334,12 @@ TEST_P (FormatHost, StateRestoresEveryParameterAndThePresetPropertiesInAFreshIns
     // properties set, made by the processor itself and handed to the host
     // inside the host's own state format.
     auto direct = std::make_unique<VelmarchAudioProcessor>();
+    // clang-format off
     const std::vector<Setting> settings { { "Output Knob", 0.3f }, { "Drive", 0.62f }, { "Input Adj", 0.25f },
                                           { "Output Adj", 0.7f }, { "Dry Mix", 0.4f }, { "Low Pass", 0.6f },
                                           { "High Pass", 0.1f }, { "Model", 0.5f }, { "Boost", 0.25f },
                                           { "Link", 0.0f } };
+    // clang-format on
     applySettings (*direct, settings);
     auto tree = direct->valueTreeState->copyState(); // brings the tree up to date with the parameters
     tree.setProperty (direct->presetManager->currentPresetId, "Night Drive", nullptr);

@@ -84,10 +84,17 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 TEST_P(ActivationPathTest, SigmoidIsExactAtZeroAndSaturatesAtTheLimits)
 {
     const std::vector<ExactCase> cases {
-        { 0.0f, 0.5f },          { -0.0f, 0.5f },         { 88.3762589f, 1.0f }, { -88.3762589f, 0.0f },
-        { 1000.0f, 1.0f },       { -1000.0f, 0.0f },      { inf, 1.0f },         { -inf, 0.0f },
+        { 0.0f, 0.5f },
+        { -0.0f, 0.5f },
+        { 88.3762589f, 1.0f },
+        { -88.3762589f, 0.0f },
+        { 1000.0f, 1.0f },
+        { -1000.0f, 0.0f },
+        { inf, 1.0f },
+        { -inf, 0.0f },
     };
-    expect_exact_in_every_lane(cases, [this](const std::vector<float>& in) { return sigmoid(in); }, "sigmoid");
+    expect_exact_in_every_lane (
+        cases, [this] (const std::vector<float>& in) { return sigmoid (in); }, "sigmoid");
 }
 
 TEST_P(ActivationPathTest, TanhIsExactAtZeroSaturatesAndSwitchesBranchAt0625)
@@ -106,7 +113,8 @@ TEST_P(ActivationPathTest, TanhIsExactAtZeroSaturatesAndSwitchesBranchAt0625)
         { std::nextafter(0.625f, 0.0f), from_bits(0x3f0dfa3fu) },
         { -0.625f, -from_bits(0x3f0dfa40u) },
     };
-    expect_exact_in_every_lane(cases, [this](const std::vector<float>& in) { return tanh(in); }, "tanh");
+    expect_exact_in_every_lane (
+        cases, [this] (const std::vector<float>& in) { return tanh (in); }, "tanh");
 }
 
 TEST_P(ActivationPathTest, NaNGivesNaN)

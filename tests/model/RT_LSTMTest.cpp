@@ -88,8 +88,11 @@ TEST_P(NetworkPathTest, ConditionedModelMatchesDoublePrecisionReference)
     auto network = load("conditioned_model.json");
 
     const std::vector<float> input = test_signal(3000);
-    const struct { float param; int n; } blocks[] = { { 0.25f, 4 },   { 0.25f, 96 }, { -0.5f, 300 }, { -0.5f, 100 },
-                                                      { 0.9f, 1 },    { 0.1f, 499 }, { 0.1f, 1000 }, { 0.6f, 1000 } };
+    const struct
+    {
+        float param;
+        int n;
+    } blocks[] = { { 0.25f, 4 }, { 0.25f, 96 }, { -0.5f, 300 }, { -0.5f, 100 }, { 0.9f, 1 }, { 0.1f, 499 }, { 0.1f, 1000 }, { 0.6f, 1000 } };
     std::vector<float> output(input.size());
     double previous = 0.0;
     double largest = 0.0;

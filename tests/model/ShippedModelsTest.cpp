@@ -81,7 +81,8 @@ struct ShippedModel
     }
 };
 
-class ShippedModels : public ::testing::TestWithParam<int> {};
+class ShippedModels : public ::testing::TestWithParam<int>
+{};
 
 TEST_P (ShippedModels, FileHasTheShippedLayout)
 {

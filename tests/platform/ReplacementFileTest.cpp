@@ -113,8 +113,7 @@ struct ReplacementCase
 void PrintTo (const ReplacementCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const juce::String longestName = juce::String::repeatedString ("x", 251) + ".fwp";
-const juce::String longestNameOfTwoByteCharacters
-    = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 125) + "x.fwp";
+const juce::String longestNameOfTwoByteCharacters = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 125) + "x.fwp";
 
 class Replacement : public ::testing::TestWithParam<ReplacementCase>
 {
@@ -141,8 +140,7 @@ protected:
     // cannot be closed to this process.
     int replaceWhereTheFolderIsClosed (Outcome& outcome) const
     {
-        const auto replaceInClosedFolder = [this, &outcome]
-        {
+        const auto replaceInClosedFolder = [this, &outcome] {
             if (::access (pathOf (folder).c_str(), W_OK) == 0)
                 return -1;
             outcome = replace();
@@ -152,8 +150,7 @@ protected:
         if (::geteuid() != 0)
             return replaceInClosedFolder();
 
-        const auto code = AsNobody::run ([&]
-                                         {
+        const auto code = AsNobody::run ([&] {
                                              const auto result = replaceInClosedFolder();
                                              return result == -1 ? 2 : result;
                                          });
@@ -251,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReplacementCase { "LongestName", longestName, Place::besideItsOldFile, posix, nullptr },
         ReplacementCase { "LongestNameOfTwoByteCharacters", longestNameOfTwoByteCharacters, Place::besideItsOldFile, posix, nullptr },
         ReplacementCase { "NoOldFile", "Crunch.fwp", Place::aloneInItsFolder, posix, nullptr },
+        // clang-format off
         ReplacementCase { "WritesOneByteAtATime", "out.wav", Place::besideItsOldFile,
                           { writeOneByteAtATime, posix.fsync, posix.close, posix.rename }, nullptr },
         ReplacementCase { "WriteFails", "out.wav", Place::besideItsOldFile,
@@ -265,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P (
                           { posix.write, posix.fsync, closeFailsForQuota, posix.rename }, "quota exceeded" },
         ReplacementCase { "RenameFails", "out.wav", Place::besideItsOldFile,
                           { posix.write, posix.fsync, posix.close, renameFailsAcrossDevices }, "cross-device link" },
+        // clang-format on
         ReplacementCase { "DiskFull", "Crunch.fwp", Place::onAFullDisk, posix, "No space left on device" },
         ReplacementCase { "ReadOnlyFolder", "Crunch.fwp", Place::inAReadOnlyFolder, posix, "Permission denied" },
         ReplacementCase { "TargetIsAFolder", "Wm33.json", Place::whereAFolderIs, posix, "it is a folder" },

@@ -369,15 +369,13 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         // 2 GB that take no disk space.
         OversizedCase { "Sparse2GB",
-                        [] (const juce::File& file)
-                        {
+                        [] (const juce::File& file) {
                             ASSERT_TRUE (file.create());
                             std::filesystem::resize_file (file.getFullPathName().toStdString(), std::uintmax_t (2) << 30);
                         } },
         // A state the processor would take, were it not over 1 MB.
         OversizedCase { "ValidStateOver1MB",
-                        [] (const juce::File& file)
-                        {
+                        [] (const juce::File& file) {
                             juce::ValueTree preset ("Zentrile", { { "Padding", juce::String::repeatedString ("x", 1100000) } });
                             preset.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", 0.4 } }), nullptr);
                             const auto blob = blobOf (preset);

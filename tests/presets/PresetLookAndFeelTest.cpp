@@ -59,8 +59,10 @@ class PresetLook : public ::testing::Test
 protected:
     juce::Image item (int width, int height, bool active, bool highlighted, bool ticked, bool subMenu, const juce::String& text)
     {
+        // clang-format off
         return draw (width, height, [&] (juce::Graphics& g)
                      { look.drawPopupMenuItem (g, { 0, 0, width, height }, false, active, highlighted, ticked, subMenu, text, {}, nullptr, nullptr); });
+        // clang-format on
     }
 
     PresetLookAndFeel look;
@@ -148,8 +150,10 @@ TEST_F (PresetLook, TheChevronSitsInTheLastAscentOfTheItemAndTheTextEndsBeforeIt
 
 TEST_F (PresetLook, TheSeparatorIsOneFaintLineAcrossTheMiddle)
 {
+    // clang-format off
     const auto image = draw (300, 11, [&] (juce::Graphics& g)
                              { look.drawPopupMenuItem (g, { 0, 0, 300, 11 }, true, true, false, false, false, {}, {}, nullptr, nullptr); });
+    // clang-format on
 
     const auto line = look.findColour (juce::PopupMenu::textColourId).withAlpha (0.3f);
     EXPECT_EQ (image.getPixelAt (150, 5).getAlpha(), line.getAlpha());

@@ -39,8 +39,7 @@ TEST (PresetStoreFailures, SavingOverAWritablePresetInAReadOnlyFolderKeepsTheOld
     ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
     const auto before = namesIn (folder);
 
-    const auto save = [&]
-    {
+    const auto save = [&] {
         // The folder must really be closed to this user, else the case
         // would not be shown.
         if (::access (folder.getFullPathName().toRawUTF8(), W_OK) == 0)

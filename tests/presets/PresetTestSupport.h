@@ -64,8 +64,7 @@ struct ScriptedChooser
 
     ModalFileChooser::Function function()
     {
-        return [this] (const ModalFileChooser::Request& request)
-        {
+        return [this] (const ModalFileChooser::Request& request) {
             requests.push_back (request);
             return answer;
         };
@@ -93,8 +92,7 @@ public:
     {
         created = ::mkfifo (path.c_str(), 0644) == 0;
         if (created)
-            writer = std::thread ([this]
-                                  {
+            writer = std::thread ([this] {
                                       const auto end = ::open (path.c_str(), O_WRONLY);
                                       if (! released)
                                           openedByReader = true;

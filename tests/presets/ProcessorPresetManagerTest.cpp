@@ -230,7 +230,7 @@ TEST_F (PresetStore, ADefaultPresetThatIsAPipeIsNeitherReadNorReplaced)
     VelmarchAudioProcessor processor;
 
     EXPECT_FALSE (pipe.wasOpened());
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ (::stat (defaultPreset.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_TRUE (S_ISFIFO (status.st_mode));
     EXPECT_EQ (processor.valueTreeState->state["Current_Selected_Preset"].toString(), "Default");

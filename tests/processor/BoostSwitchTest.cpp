@@ -33,7 +33,8 @@ bool bitwiseEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
 {
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
         if (std::memcmp (a.getReadPointer (channel, start), b.getReadPointer (channel, start),
-                         sizeof (float) * (size_t) (a.getNumSamples() - start)) != 0)
+                         sizeof (float) * (size_t) (a.getNumSamples() - start))
+            != 0)
             return false;
     return true;
 }

@@ -97,11 +97,13 @@ std::string passThroughModelText (int inputSize)
     const auto matrix = [&] (size_t rows, size_t columns) { return std::vector<std::vector<float>> (rows, zeros (columns)); };
 
     const json model {
+        // clang-format off
         { "model_data", { { "model", "SimpleRNN" }, { "input_size", inputSize }, { "skip", 1 }, { "output_size", 1 },
                           { "unit_type", "LSTM" }, { "num_layers", 1 }, { "hidden_size", 40 }, { "bias_fl", true } } },
         { "state_dict", { { "rec.weight_ih_l0", matrix (160, (size_t) inputSize) }, { "rec.weight_hh_l0", matrix (160, 40) },
                           { "rec.bias_ih_l0", zeros (160) }, { "rec.bias_hh_l0", zeros (160) },
                           { "lin.weight", matrix (1, 40) }, { "lin.bias", zeros (1) } } },
+        // clang-format on
     };
     return model.dump();
 }

@@ -75,7 +75,8 @@ void PrintTo (const RateCase& rateCase, std::ostream* stream)
     *stream << rateCase.sampleRate << " Hz, low-pass " << rateCase.lowPassHz << ", high-pass " << rateCase.highPassHz;
 }
 
-class SampleRate : public ::testing::TestWithParam<RateCase> {};
+class SampleRate : public ::testing::TestWithParam<RateCase>
+{};
 
 // Half a second of a full-scale sine at every setting's default but the cutoffs,
 // through a network that passes its input on: the output stays finite and
@@ -129,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P (
                        RateCase { 768000.0, 20000.0f, 20.0f, 0 },
                        RateCase { 768000.0, 2000.0f, 2000.0f, 0 }));
 
-enum class Burst { nan, infinity, negativeInfinity, floatMax };
+enum class Burst
+{
+    nan,
+    infinity,
+    negativeInfinity,
+    floatMax
+};
 
 std::string burstName (const ::testing::TestParamInfo<Burst>& burst)
 {
@@ -143,7 +150,8 @@ std::string burstName (const ::testing::TestParamInfo<Burst>& burst)
     return {};
 }
 
-class NonFiniteInput : public ::testing::TestWithParam<Burst> {};
+class NonFiniteInput : public ::testing::TestWithParam<Burst>
+{};
 
 // A bad sample or a burst of the largest floats in the left channel of one
 // block, through the shipped model with the dry path audible: every output
@@ -222,7 +230,8 @@ struct BlockCase
 
 void PrintTo (const BlockCase& blockCase, std::ostream* stream) { *stream << blockCase.blockSize << " samples"; }
 
-class BlockSize : public ::testing::TestWithParam<BlockCase> {};
+class BlockSize : public ::testing::TestWithParam<BlockCase>
+{};
 
 // The host announces 512 samples and then passes blocks of every size; with
 // the dry path audible all three smoothed gains run over the whole block.
@@ -268,6 +277,8 @@ TEST (OversizeBlock, PlaysAsBlocksOfTheAnnouncedSize)
     ASSERT_GT (announced.getMagnitude (0, input.getNumSamples()), 0.01f);
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ (std::memcmp (announced.getReadPointer (channel), oversize.getReadPointer (channel),
-                                sizeof (float) * (size_t) input.getNumSamples()), 0) << channel;
+                                sizeof (float) * (size_t) input.getNumSamples()),
+                   0)
+            << channel;
 }
 } // namespace

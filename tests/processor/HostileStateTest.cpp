@@ -35,7 +35,11 @@ void restore (VelmarchAudioProcessor& processor, const juce::MemoryBlock& blob)
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
-enum class Outcome { ignored, accepted };
+enum class Outcome
+{
+    ignored,
+    accepted
+};
 
 struct BlobCase
 {
@@ -46,7 +50,8 @@ struct BlobCase
 
 void PrintTo (const BlobCase& blobCase, std::ostream* stream) { *stream << blobCase.name; }
 
-class HostileBlob : public ::testing::TestWithParam<BlobCase> {};
+class HostileBlob : public ::testing::TestWithParam<BlobCase>
+{};
 
 // An ignored blob leaves the state and every parameter exactly as they were;
 // an accepted one replaces the state as any valid blob does.
@@ -116,7 +121,8 @@ const NonFiniteValue nonFiniteValues[] = {
     { "text -inf", "-inf" },
 };
 
-class NonFiniteStateValue : public ::testing::TestWithParam<const char*> {};
+class NonFiniteStateValue : public ::testing::TestWithParam<const char*>
+{};
 
 // Every way of writing a value that is not a finite number restores the
 // parameter's default, saves the default back, and leaves the audio finite.

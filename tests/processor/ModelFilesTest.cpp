@@ -191,7 +191,9 @@ TEST_F (ModelFiles, StaleTemporaryFilesOfTheirNamingAreRemovedAtStart)
         create (".zentrile-Wm36.json-1a2b3c.tmp", true),  // not a model file's name
     };
 
-    { VelmarchAudioProcessor processor; }
+    {
+        VelmarchAudioProcessor processor;
+    }
 
     for (const auto& file : removed)
         EXPECT_FALSE (file.exists()) << file.getFileName();
@@ -205,7 +207,12 @@ TEST_F (ModelFiles, StaleTemporaryFilesOfTheirNamingAreRemovedAtStart)
 // The model files belong to every instance of the user; a file that is taken
 // away or broken by someone else, or was never written, plays its position's
 // embedded model all the same.
-enum class Damage { directoryInTheWay, deletedAfterStart, corruptedAfterStart };
+enum class Damage
+{
+    directoryInTheWay,
+    deletedAfterStart,
+    corruptedAfterStart
+};
 
 std::string damageName (const ::testing::TestParamInfo<Damage>& damage)
 {
@@ -218,7 +225,8 @@ std::string damageName (const ::testing::TestParamInfo<Damage>& damage)
     return {};
 }
 
-class ModelFileDamage : public ::testing::TestWithParam<Damage> {};
+class ModelFileDamage : public ::testing::TestWithParam<Damage>
+{};
 
 TEST_P (ModelFileDamage, ThePositionPlaysItsEmbeddedModel)
 {

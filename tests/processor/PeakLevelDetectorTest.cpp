@@ -21,7 +21,8 @@ struct RateCase
     float releaseCoeff;
 };
 
-class PeakLevelDetectorRates : public ::testing::TestWithParam<RateCase> {};
+class PeakLevelDetectorRates : public ::testing::TestWithParam<RateCase>
+{};
 
 TEST_P (PeakLevelDetectorRates, ReleaseCoefficientIsOneTenthSecondPerStep)
 {

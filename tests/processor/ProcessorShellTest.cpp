@@ -63,7 +63,8 @@ struct LayoutCase
 
 void PrintTo (const LayoutCase& layoutCase, std::ostream* stream) { *stream << layoutCase.name; }
 
-class BusLayoutRule : public ::testing::TestWithParam<LayoutCase> {};
+class BusLayoutRule : public ::testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (BusLayoutRule, AcceptsOnlyEqualMonoOrStereoMainBuses)
 {

@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P (
         FileCase { "AtTheLimit", [] (const juce::File& file) { writeBytes (file, limit); }, Verdict::readable, limit },
         FileCase { "OneByteOver", [] (const juce::File& file) { writeBytes (file, limit + 1); }, Verdict::tooLarge, 0 },
         FileCase { "LinkToAFile",
-                   [] (const juce::File& file)
-                   {
+                   [] (const juce::File& file) {
                        writeBytes (file.getSiblingFile ("target"), 10);
                        ASSERT_EQ (::symlink ("target", file.getFullPathName().toRawUTF8()), 0);
                    },

@@ -87,7 +87,8 @@ enum class HostStateCall
 
 void PrintTo (HostStateCall call, std::ostream* stream) { *stream << (call == HostStateCall::save ? "save" : "restore"); }
 
-class SharedStateTreeWithPresetList : public ::testing::TestWithParam<HostStateCall> {};
+class SharedStateTreeWithPresetList : public ::testing::TestWithParam<HostStateCall>
+{};
 
 // The preset list marks the preset modified when a value is written into the
 // state. It does so on the message thread, from the message loop, not on the

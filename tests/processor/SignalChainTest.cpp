@@ -64,7 +64,8 @@ TEST (SignalChain, DefaultsMixNoDryAndScaleTheDryPathByTheCompensation)
     EXPECT_NEAR (expected, 1.0f, 1e-6f);
 }
 
-class DryThreshold : public ::testing::TestWithParam<int> {};
+class DryThreshold : public ::testing::TestWithParam<int>
+{};
 
 TEST_P (DryThreshold, DryPathIsSilentUpToTheCompensationAndAtItsOwnLevelAbove)
 {
@@ -137,9 +138,11 @@ TEST (SignalChain, ABoostChangeMutesOneBlockAndFadesInOverTwo)
 
     const float step = 0.5f / blockSize;
     EXPECT_LT (deviation (switched, reference, muted + blockSize, blockSize,
-                          [&] (int i) { return (i - muted - blockSize) * step; }), 2e-3f);
+                          [&] (int i) { return (i - muted - blockSize) * step; }),
+               2e-3f);
     EXPECT_LT (deviation (switched, reference, muted + 2 * blockSize, blockSize,
-                          [&] (int i) { return 0.5f + (i - muted - 2 * blockSize) * step; }), 2e-3f);
+                          [&] (int i) { return 0.5f + (i - muted - 2 * blockSize) * step; }),
+               2e-3f);
     EXPECT_LT (deviation (switched, reference, muted + 4 * blockSize, 2 * blockSize, [] (int) { return 1.0f; }), 1e-3f);
 }
 
@@ -180,7 +183,8 @@ TEST (SignalChain, ADriveChangeRampsThePreGainAcrossOneBlock)
     const int start = changeBlock * blockSize;
     EXPECT_LT (deviation (output, reference, start - blockSize, blockSize, [] (int) { return 0.25f / 0.75f; }), 1e-4f);
     EXPECT_LT (deviation (output, reference, start, blockSize,
-                          [&] (int i) { return (0.25f + (i - start) * 0.5f / blockSize) / 0.75f; }), 3e-3f);
+                          [&] (int i) { return (0.25f + (i - start) * 0.5f / blockSize) / 0.75f; }),
+               3e-3f);
     EXPECT_LT (deviation (output, reference, start + blockSize, 2 * blockSize, [] (int) { return 1.0f; }), 3e-3f);
 }
 

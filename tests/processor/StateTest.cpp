@@ -36,9 +36,16 @@ float rawValue (VelmarchAudioProcessor& processor, const char* id)
 }
 
 const std::map<juce::String, double> defaults {
-    { "boostKnob", 0.0 }, { "driveKnob", (double) 0.1f }, { "drymixKnob", -100.0 }, { "hpKnob", 20.0 },
-    { "intrimKnob", 0.0 }, { "linkOnOfFButton", 1.0 }, { "lpKnob", 20000.0 }, { "modelKnob", 0.0 },
-    { "outputKnob", (double) 0.4f }, { "outtrimKnob", 0.0 },
+    { "boostKnob", 0.0 },
+    { "driveKnob", (double) 0.1f },
+    { "drymixKnob", -100.0 },
+    { "hpKnob", 20.0 },
+    { "intrimKnob", 0.0 },
+    { "linkOnOfFButton", 1.0 },
+    { "lpKnob", 20000.0 },
+    { "modelKnob", 0.0 },
+    { "outputKnob", (double) 0.4f },
+    { "outtrimKnob", 0.0 },
 };
 
 TEST (State, BlobAfterConstructionHoldsTheDefaultsSortedById)
@@ -177,7 +184,8 @@ struct SnapCase
 
 void PrintTo (const SnapCase& snapCase, std::ostream* stream) { *stream << snapCase.id << " = " << snapCase.stored; }
 
-class StateValueSnapping : public ::testing::TestWithParam<SnapCase> {};
+class StateValueSnapping : public ::testing::TestWithParam<SnapCase>
+{};
 
 TEST_P (StateValueSnapping, ValuesAreClampedAndSnappedToTheRange)
 {
@@ -212,7 +220,8 @@ void PrintTo (const InBetweenCase& inBetween, std::ostream* stream)
     *stream << "stored " << inBetween.stored << ", host set " << inBetween.hostValue;
 }
 
-class StateRestoreOfInBetweenValues : public ::testing::TestWithParam<InBetweenCase> {};
+class StateRestoreOfInBetweenValues : public ::testing::TestWithParam<InBetweenCase>
+{};
 
 TEST_P (StateRestoreOfInBetweenValues, TheBoolReadsExactlyTheStoredValue)
 {

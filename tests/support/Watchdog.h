@@ -18,8 +18,7 @@ class Watchdog
 public:
     Watchdog (std::chrono::seconds limit, std::string whatIsGuarded)
         : what (std::move (whatIsGuarded)),
-          thread ([this, limit]
-                  {
+          thread ([this, limit] {
                       std::unique_lock lock (mutex);
                       if (! finished.wait_for (lock, limit, [this] { return done; }))
                       {

@@ -378,8 +378,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "floatAiff", { "render", "IN", "DIR/out.aiff", "--float" }, 2, "float samples need a .wav" },
         BadInput { "outputFolderMissing", { "render", "IN", "DIR/none/out.wav" }, 1, "output folder does not exist" },
         BadInput { "outputIsInput", { "render", "IN", "IN" }, 2, "OUT must differ from IN" },
-        BadInput { "unknownParameter", { "render", "IN", "OUT", "--set", "gainKnob=1" }, 2,
-                   "unknown parameter ID 'gainKnob'" },
+        BadInput { "unknownParameter", { "render", "IN", "OUT", "--set", "gainKnob=1" }, 2, "unknown parameter ID 'gainKnob'" },
         BadInput { "unknownParameterListsValidIds", { "render", "IN", "KEEP", "--set", "HPKNOB=1" }, 2, allIds.c_str() },
         BadInput { "valueNotANumber", { "render", "IN", "OUT", "--set", "hpKnob=loud" }, 2, "is not a number: 'loud'" },
         BadInput { "valueWithTrailingText", { "render", "IN", "OUT", "--set", "hpKnob=200Hz" }, 2, "is not a number" },
@@ -397,28 +396,26 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "unknownCommand", { "play", "IN" }, 2, "unknown command 'play'" },
         BadInput { "missingLibrary", { "info", "--library", "DIR/libNone.so" }, 1, "plug-in library not found" },
         BadInput { "notALibrary", { "render", "IN", "OUT", "--library", "TEXT" }, 1, "cannot load plug-in library" },
-        BadInput { "zeroBitsPerSample", { "render", "DIR/zero-bits.aiff", "OUT" }, 1,
-                   "unsupported sample format in " },
+        BadInput { "zeroBitsPerSample", { "render", "DIR/zero-bits.aiff", "OUT" }, 1, "unsupported sample format in " },
         BadInput { "twelveBitsPerSample", { "render", "DIR/twelve-bits.wav", "KEEP" }, 1, ": 12 bits per sample" },
+        // clang-format off
         BadInput { "sampleRateTooLow", { "render", "DIR/rate-1000.wav", "OUT" }, 1,
                    "unsupported sample rate in " },
         BadInput { "sampleRateTooHigh", { "render", "DIR/rate-1000000.aiff", "OUT" }, 1,
                    ": 1000000 Hz (8000 to 768000 Hz supported)" },
         BadInput { "channelCountPrintedSigned", { "render", "DIR/channels-65535.aiff", "OUT" }, 1,
                    "channels-65535.aiff: -1 (mono or stereo expected)" },
+        // clang-format on
         BadInput { "threeChannels", { "render", "DIR/channels-3.wav", "OUT" }, 1, ": 3 (mono or stereo expected)" },
-        BadInput { "lengthBeyondTheFile", { "render", "DIR/claims-2gb.wav", "KEEP" }, 1,
-                   "holds fewer samples than its header claims (500000000)" },
+        BadInput { "lengthBeyondTheFile", { "render", "DIR/claims-2gb.wav", "KEEP" }, 1, "holds fewer samples than its header claims (500000000)" },
         BadInput { "truncatedWav", { "render", "DIR/cut.wav", "OUT" }, 1, "the input file ended early" },
         BadInput { "aiffWithoutSamples", { "render", "DIR/header-only.aiff", "OUT" }, 1, "the input file ended early" },
-        BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1,
-                   "state file is not a regular file: /dev/zero" },
-        BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1,
-                   "state file is not a regular file" },
+        BadInput { "stateIsDevZero", { "render", "IN", "OUT", "--state", "/dev/zero" }, 1, "state file is not a regular file: /dev/zero" },
+        BadInput { "stateIsAFifo", { "render", "IN", "OUT", "--state", "DIR/pipe.state" }, 1, "state file is not a regular file" },
         BadInput { "stateIsAFolder", { "render", "IN", "OUT", "--state", "DIR" }, 1, "state file is not a regular file" },
-        BadInput { "stateTooLarge", { "render", "IN", "OUT", "--state", "DIR/large.state" }, 1,
-                   "state file is too large (over 1 MB)" },
+        BadInput { "stateTooLarge", { "render", "IN", "OUT", "--state", "DIR/large.state" }, 1, "state file is too large (over 1 MB)" },
         BadInput { "stateIsGarbage", { "render", "IN", "KEEP", "--state", "TEXT" }, 1, "not a state of this plug-in: " },
+        // clang-format off
         BadInput { "stateTruncated", { "render", "IN", "OUT", "--state", "DIR/cut.state" }, 1,
                    "not a state of this plug-in: " },
         BadInput { "stateOfAnotherType", { "render", "IN", "OUT", "--state", "DIR/other.state" }, 1,
@@ -439,12 +436,15 @@ INSTANTIATE_TEST_SUITE_P (
                    "--save-state must differ from IN and OUT" },
         BadInput { "saveStateFolderMissing", { "render", "IN", "OUT", "--save-state", "DIR/none/a.state" }, 1,
                    "output folder does not exist" },
+        // clang-format on
         BadInput { "saveStateOntoAFolder", { "render", "IN", "KEEP", "--save-state", "DIR" }, 1, "it is a folder" },
         BadInput { "outputIsInputThroughALink", { "render", "IN", "DIR/link.wav" }, 2, "OUT must differ from IN" },
+        // clang-format off
         BadInput { "valueBelowTheSmallestNumber", { "render", "IN", "OUT", "--set", "driveKnob=1e-320" }, 2,
                    "value for driveKnob is out of range: 1e-320" },
         BadInput { "valueBeyondTheLargestNumber", { "render", "IN", "OUT", "--set", "lpKnob=1e999" }, 2,
                    "value for lpKnob is out of range: 1e999" }),
+        // clang-format on
     [] (const auto& testCase) { return std::string (testCase.param.description); });
 
 // A default preset crafted against the framework's reader, as any start of

@@ -41,8 +41,7 @@ juce::Image PanelPainter::paint() const
     // Right-hand ear with its mounting screws.
     for (auto y : { 300.0f, 1370.0f })
         paintScrew (g, { 2440.0f, y }, y * 0.01f);
-    for (auto corner : { juce::Point<float> (24.0f, 24.0f), { width - 24.0f, 24.0f },
-                         { 24.0f, height - 24.0f }, { width - 24.0f, height - 24.0f } })
+    for (auto corner : { juce::Point<float> (24.0f, 24.0f), { width - 24.0f, 24.0f }, { 24.0f, height - 24.0f }, { width - 24.0f, height - 24.0f } })
         paintScrew (g, corner, corner.x * 0.003f + corner.y * 0.002f);
 
     meters.paintWindow (g);

@@ -136,8 +136,7 @@ void preview (const juce::StringArray& args)
         throw UsageError ("preview needs FONT.ttf, ARTWORKDIR and DOCSDIR");
     const auto artwork = argumentFile (args[2]);
     const EditorPreview preview (
-        [artwork] (const std::string& name)
-        {
+        [artwork] (const std::string& name) {
             const auto file = artwork.getChildFile (name);
             auto image = juce::ImageFileFormat::loadFrom (file);
             if (! image.isValid())
@@ -177,7 +176,8 @@ int main (int argc, char* argv[])
     }
     catch (const UsageError& error)
     {
-        std::cerr << "zentrile-artwork: " << error.what() << "\n" << usage;
+        std::cerr << "zentrile-artwork: " << error.what() << "\n"
+                  << usage;
         return 2;
     }
     catch (const std::exception& error)

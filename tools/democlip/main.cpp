@@ -129,8 +129,7 @@ int main (int argc, char* argv[])
         const auto length = (int) std::lround (options.seconds * clipSampleRate);
 
         ClipComposer composer (clipSampleRate, options.seed);
-        const auto clip = ClipRenderer (clipSampleRate).render (composer.compose (length), length,
-                                                                options.channels, clipPeakDecibels);
+        const auto clip = ClipRenderer (clipSampleRate).render (composer.compose (length), length, options.channels, clipPeakDecibels);
         writeWav (clip, options.output);
         std::cout << "Wrote " << options.output.getFullPathName() << '\n';
         return 0;

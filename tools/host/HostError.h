@@ -8,7 +8,11 @@
 class HostError : public std::runtime_error
 {
 public:
-    enum class Kind { usage, failure };
+    enum class Kind
+    {
+        usage,
+        failure
+    };
 
     HostError (Kind kindToUse, const std::string& message)
         : std::runtime_error (message), kind (kindToUse) {}

@@ -73,7 +73,8 @@ void printPluginInfo (ZentrileAUInstance& instance, std::ostream& out)
     const PluginParameters parameters (instance);
     out << "Parameters (" << parameters.all().size() << "):\n";
     out << "  " << std::left << std::setw (12) << "host id" << std::setw (17) << "ID" << std::setw (13) << "name"
-        << std::setw (27) << "range" << std::setw (9) << "default" << "label\n";
+        << std::setw (27) << "range" << std::setw (9) << "default"
+        << "label\n";
 
     for (const auto& parameter : parameters.all())
     {

@@ -16,8 +16,7 @@ public:
     MemoryStateDictionary()
     {
         dictionary.context = this;
-        dictionary.get = [] (void* context, const char* key, const void** data, size_t* size) -> int
-        {
+        dictionary.get = [] (void* context, const char* key, const void** data, size_t* size) -> int {
             const auto& stored = static_cast<MemoryStateDictionary*> (context)->entries;
             const auto found = stored.find (key);
             if (found == stored.end())
@@ -26,8 +25,7 @@ public:
             *size = found->second.size();
             return 1;
         };
-        dictionary.set = [] (void* context, const char* key, const void* data, size_t size) -> int
-        {
+        dictionary.set = [] (void* context, const char* key, const void* data, size_t size) -> int {
             const auto* bytes = static_cast<const unsigned char*> (data);
             static_cast<MemoryStateDictionary*> (context)->entries[key] = Bytes (bytes, bytes + size);
             return 1;

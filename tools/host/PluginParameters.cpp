@@ -9,7 +9,13 @@
 
 namespace
 {
-enum class ParsedNumber { number, notANumber, tooLarge, tooSmall };
+enum class ParsedNumber
+{
+    number,
+    notANumber,
+    tooLarge,
+    tooSmall
+};
 
 // Accepts a plain decimal or exponent number and nothing else: no trailing
 // characters, no "nan" or "inf". A number beyond what a double holds is

@@ -46,7 +46,7 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     if (std::filesystem::weakly_canonical (pathA, ignored) == std::filesystem::weakly_canonical (pathB, ignored))
         return true;
 
-    struct stat statA {}, statB {};
+    struct stat statA = {}, statB = {};
     return ::stat (pathA.c_str(), &statA) == 0 && ::stat (pathB.c_str(), &statB) == 0
            && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
 }
@@ -110,7 +110,8 @@ RenderResult renderAudio (ZentrileAUInstance& instance, AudioFileReader& reader,
         reader.read (buffer, position, count);
 
         if (instance.render (&instance, buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(),
-                             (uint32_t) count) != ZentrileAUStatusOk)
+                             (uint32_t) count)
+            != ZentrileAUStatusOk)
             throw HostError::failure ("the plug-in failed to render");
 
         writer.write (buffer, count);
