@@ -15,69 +15,69 @@
 // pixel size; the editor scales the whole space by one ratio.
 namespace EditorLayout
 {
-    inline constexpr int designWidth = 2548;
-    inline constexpr int designHeight = 1476;
+inline constexpr int designWidth = 2548;
+inline constexpr int designHeight = 1476;
 
-    // Resource number of the background in BinaryData (temp_binary_data_N).
-    inline constexpr int backgroundResource = 17;
+// Resource number of the background in BinaryData (temp_binary_data_N).
+inline constexpr int backgroundResource = 17;
 
-    // One per child, in the table's order.
-    enum class ChildId
-    {
-        driveSlider,
-        outputSlider,
-        intrimSlider,
-        outtrimSlider,
-        drymixSlider,
-        lpSlider,
-        hpSlider,
-        boostSlider,
-        presetBox,
-        saveButton,
-        deleteButton,
-        previousButton,
-        nextButton,
-        meterStripLeft,
-        meterStripRight,
-        linkButton
-    };
+// One per child, in the table's order.
+enum class ChildId
+{
+    driveSlider,
+    outputSlider,
+    intrimSlider,
+    outtrimSlider,
+    drymixSlider,
+    lpSlider,
+    hpSlider,
+    boostSlider,
+    presetBox,
+    saveButton,
+    deleteButton,
+    previousButton,
+    nextButton,
+    meterStripLeft,
+    meterStripRight,
+    linkButton
+};
 
-    enum class ChildKind
-    {
-        knob,          // rotary slider drawn from a 64-frame strip
-        boostSwitch,   // rotary slider drawn from a 5-position switch strip
-        presetList,    // the preset drop-down; no bitmap
-        pushButton,    // two frames: upper normal, lower pressed
-        toggleButton,  // two frames: upper on, lower off
-        meter          // 64-frame level strip, frame 0 dark
-    };
+enum class ChildKind
+{
+    knob,         // rotary slider drawn from a 64-frame strip
+    boostSwitch,  // rotary slider drawn from a 5-position switch strip
+    presetList,   // the preset drop-down; no bitmap
+    pushButton,   // two frames: upper normal, lower pressed
+    toggleButton, // two frames: upper on, lower off
+    meter         // 64-frame level strip, frame 0 dark
+};
 
-    struct Rect
-    {
-        int x, y, width, height;
+struct Rect
+{
+    int x, y, width, height;
 
-        constexpr int right() const { return x + width; }
-        constexpr int bottom() const { return y + height; }
-    };
+    constexpr int right() const { return x + width; }
+    constexpr int bottom() const { return y + height; }
+};
 
-    struct Child
-    {
-        ChildId id;
-        std::string_view member;         // the editor's member variable
-        std::string_view componentName;  // juce::Component name; empty for none
-        std::string_view parameterId;    // bound parameter; empty for none
-        Rect bounds;                     // design rectangle
-        ChildKind kind;
-        int resource;                    // BinaryData number; 0 for none
-        std::string_view resourceName;   // "temp_binary_data_N"; empty for none
-        int frameCount;                  // frames stacked top to bottom in the bitmap
-        int frameWidth;                  // bitmap width
-        int frameHeight;                 // bitmap height / frameCount
-        const char* valueSuffix;         // knobs that show their value while dragged: its unit; else nullptr
+struct Child
+{
+    ChildId id;
+    std::string_view member;        // the editor's member variable
+    std::string_view componentName; // juce::Component name; empty for none
+    std::string_view parameterId;   // bound parameter; empty for none
+    Rect bounds;                    // design rectangle
+    ChildKind kind;
+    int resource;                  // BinaryData number; 0 for none
+    std::string_view resourceName; // "temp_binary_data_N"; empty for none
+    int frameCount;                // frames stacked top to bottom in the bitmap
+    int frameWidth;                // bitmap width
+    int frameHeight;               // bitmap height / frameCount
+    const char* valueSuffix;       // knobs that show their value while dragged: its unit; else nullptr
 
-        constexpr int bitmapHeight() const { return frameCount * frameHeight; }
-        constexpr bool hasBitmap() const { return resource != 0; }
-    };
+    constexpr int bitmapHeight() const { return frameCount * frameHeight; }
+    constexpr bool hasBitmap() const { return resource != 0; }
+};
 
 // the tables are aligned by hand, one row a child.
 
@@ -141,34 +141,34 @@ inline constexpr std::array<ChildId, 8> knobAttachmentOrder {
 };
 // clang-format on
 
-    constexpr bool idsFollowTheTable()
-    {
-        for (std::size_t i = 0; i < children.size(); ++i)
-            if ((std::size_t) children[i].id != i)
-                return false;
-        return true;
-    }
+constexpr bool idsFollowTheTable()
+{
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if ((std::size_t) children[i].id != i)
+            return false;
+    return true;
+}
 
-    // Knob, switch and meter frames are drawn at their own size into bounds of
-    // exactly that size, so each frame covers its control's rectangle.
-    constexpr bool framesFillTheirBounds()
-    {
-        for (const auto& c : children)
-            if ((c.kind == ChildKind::knob || c.kind == ChildKind::boostSwitch || c.kind == ChildKind::meter)
-                && (c.frameWidth != c.bounds.width || c.frameHeight != c.bounds.height))
-                return false;
-        return true;
-    }
+// Knob, switch and meter frames are drawn at their own size into bounds of
+// exactly that size, so each frame covers its control's rectangle.
+constexpr bool framesFillTheirBounds()
+{
+    for (const auto& c : children)
+        if ((c.kind == ChildKind::knob || c.kind == ChildKind::boostSwitch || c.kind == ChildKind::meter)
+            && (c.frameWidth != c.bounds.width || c.frameHeight != c.bounds.height))
+            return false;
+    return true;
+}
 
-    constexpr bool insideDesignSpace()
-    {
-        for (const auto& c : children)
-            if (c.bounds.x < 0 || c.bounds.y < 0 || c.bounds.right() > designWidth || c.bounds.bottom() > designHeight)
-                return false;
-        return true;
-    }
+constexpr bool insideDesignSpace()
+{
+    for (const auto& c : children)
+        if (c.bounds.x < 0 || c.bounds.y < 0 || c.bounds.right() > designWidth || c.bounds.bottom() > designHeight)
+            return false;
+    return true;
+}
 
-    static_assert (idsFollowTheTable());
-    static_assert (framesFillTheirBounds());
-    static_assert (insideDesignSpace());
+static_assert (idsFollowTheTable());
+static_assert (framesFillTheirBounds());
+static_assert (insideDesignSpace());
 }

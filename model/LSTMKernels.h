@@ -19,11 +19,11 @@ struct LSTMKernels
 
     // Runs `model` over in[0..n-1]: out[i] = step output + in[i]. `out` may
     // equal `in`. n <= 0 does nothing.
-    void (*run_plain)(LSTMModel<1>& model, const float* in, float* out, int n) noexcept;
+    void (*run_plain) (LSTMModel<1>& model, const float* in, float* out, int n) noexcept;
 
     // One step of `model` with the input pair x[0..1]; returns the dense
     // output (without the residual input).
-    float (*step_conditioned)(LSTMModel<2>& model, const float* x) noexcept;
+    float (*step_conditioned) (LSTMModel<2>& model, const float* x) noexcept;
 
     // The same for two networks at once, both with the weights of `a` (b's
     // own weights are not read): one pass over the weights serves both, each
@@ -32,19 +32,19 @@ struct LSTMKernels
     // single-network kernels above on a network holding a's weights.
     // run_plain_pair: out_a may equal in_a and out_b in_b; step_conditioned_pair
     // sets y[0] and y[1] to the dense outputs of a and b.
-    void (*run_plain_pair)(LSTMModel<1>& a, LSTMModel<1>& b, const float* in_a, float* out_a, const float* in_b,
-                           float* out_b, int n) noexcept;
-    void (*step_conditioned_pair)(LSTMModel<2>& a, LSTMModel<2>& b, const float* x_a, const float* x_b,
-                                  float* y) noexcept;
+    void (*run_plain_pair) (LSTMModel<1>& a, LSTMModel<1>& b, const float* in_a, float* out_a, const float* in_b,
+                            float* out_b, int n) noexcept;
+    void (*step_conditioned_pair) (LSTMModel<2>& a, LSTMModel<2>& b, const float* x_a, const float* x_b,
+                                   float* y) noexcept;
 
     // Element-wise sigmoid and tanh over n values; `out` may equal `in`.
-    void (*sigmoid)(const float* in, float* out, std::size_t n) noexcept;
-    void (*tanh)(const float* in, float* out, std::size_t n) noexcept;
+    void (*sigmoid) (const float* in, float* out, std::size_t n) noexcept;
+    void (*tanh) (const float* in, float* out, std::size_t n) noexcept;
 };
 
 // The kernels of `path`; the scalar kernels when this build or this
 // processor lacks it.
-const LSTMKernels& lstm_kernels(SimdPath path) noexcept;
+const LSTMKernels& lstm_kernels (SimdPath path) noexcept;
 
 // Per-path tables, defined in the path's own translation unit.
 const LSTMKernels& lstm_kernels_scalar() noexcept;

@@ -4,14 +4,14 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-#define LSTM_KERNEL_TARGET __attribute__((target("avx2,fma")))
+#define LSTM_KERNEL_TARGET __attribute__ ((target ("avx2,fma")))
 #include "model/Avx2Ops.h"
 #include "model/LSTMKernelBody.h"
 
 
 const LSTMKernels& lstm_kernels_avx2_fma() noexcept
 {
-    static constexpr LSTMKernels kernels = LSTMKernelBody<Avx2Ops>::table(SimdPath::avx2_fma);
+    static constexpr LSTMKernels kernels = LSTMKernelBody<Avx2Ops>::table (SimdPath::avx2_fma);
     return kernels;
 }
 

@@ -42,12 +42,12 @@ public:
 };
 
 // Reads the model file at `path`.
-ParsedModel read_model_file(const char* path);
+ParsedModel read_model_file (const char* path);
 
 // Reads a model file's contents held in memory (`size` bytes at `data`).
-ParsedModel read_model_data(const void* data, std::size_t size);
+ParsedModel read_model_data (const void* data, std::size_t size);
 
 // The transpose of a matrix given as rows: C rows of R elements for R rows of
 // C elements; an empty matrix gives an empty one. Throws
 // std::invalid_argument when the rows differ in length.
-std::vector<std::vector<float>> transpose(const std::vector<std::vector<float>>& matrix);
+std::vector<std::vector<float>> transpose (const std::vector<std::vector<float>>& matrix);

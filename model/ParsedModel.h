@@ -11,22 +11,22 @@ class ParsedModel
 {
 public:
     // input count 1: the weights of the plain network.
-    explicit ParsedModel(const LSTMWeights<1>& plain) : size(1), weights(plain) {}
+    explicit ParsedModel (const LSTMWeights<1>& plain) : size (1), weights (plain) {}
 
     // input count 2: the weights of the conditioned network.
-    explicit ParsedModel(const LSTMWeights<2>& conditioned) : size(2), weights(conditioned) {}
+    explicit ParsedModel (const LSTMWeights<2>& conditioned) : size (2), weights (conditioned) {}
 
     // Any other input count: the model carries no weights. Throws
     // std::invalid_argument for 1 and 2, which need weights.
-    explicit ParsedModel(int input_size);
+    explicit ParsedModel (int input_size);
 
     int input_size() const noexcept { return size; }
 
     // The weights for the plain network, or nullptr when input_size() != 1.
-    const LSTMWeights<1>* plain_weights() const noexcept { return std::get_if<LSTMWeights<1>>(&weights); }
+    const LSTMWeights<1>* plain_weights() const noexcept { return std::get_if<LSTMWeights<1>> (&weights); }
 
     // The weights for the conditioned network, or nullptr when input_size() != 2.
-    const LSTMWeights<2>* conditioned_weights() const noexcept { return std::get_if<LSTMWeights<2>>(&weights); }
+    const LSTMWeights<2>* conditioned_weights() const noexcept { return std::get_if<LSTMWeights<2>> (&weights); }
 
 private:
     int size;

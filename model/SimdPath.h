@@ -15,9 +15,9 @@ inline constexpr SimdPath all_simd_paths[] = { SimdPath::scalar, SimdPath::sse2,
 
 // True when this build contains the path and the processor and operating
 // system can run it.
-bool simd_path_supported(SimdPath path) noexcept;
+bool simd_path_supported (SimdPath path) noexcept;
 
 // The widest supported path.
 SimdPath best_simd_path() noexcept;
 
-const char* simd_path_name(SimdPath path) noexcept;
+const char* simd_path_name (SimdPath path) noexcept;

@@ -106,7 +106,7 @@ void ModelFileStore::removeStaleTemporaryFiles()
                                                // clang-format off
                                                [&name] (const auto& resource)
                                                { return ReplacementFile::isTemporaryFileFor (name, resource.fileName); });
-                                               // clang-format on
+        // clang-format on
         if (isModelWrite && file.getLastModificationTime() < now - staleTemporaryAge)
             file.deleteFile();
     }

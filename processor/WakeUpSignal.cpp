@@ -1,8 +1,8 @@
 #include "processor/WakeUpSignal.h"
 
 #if ! defined(__APPLE__)
- #include <cerrno>
- #include <ctime>
+#include <cerrno>
+#include <ctime>
 #endif
 
 #if defined(__APPLE__)

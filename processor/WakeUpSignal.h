@@ -3,9 +3,9 @@
 #include <atomic>
 
 #if defined(__APPLE__)
- #include <dispatch/dispatch.h>
+#include <dispatch/dispatch.h>
 #else
- #include <semaphore.h>
+#include <semaphore.h>
 #endif
 
 // Wakes one waiting thread. Raising it is safe on the audio thread: it

@@ -2,23 +2,23 @@
 
 #include <cmath>
 
-ScalarYardstick::ScalarYardstick(const std::vector<float>& input_weights_,
-                                 const std::vector<std::vector<float>>& recurrent_weights_, const std::vector<float>& bias_,
-                                 const std::vector<float>& dense_weights_, float dense_bias_)
-    : dense_bias(dense_bias_)
+ScalarYardstick::ScalarYardstick (const std::vector<float>& input_weights_,
+                                  const std::vector<std::vector<float>>& recurrent_weights_, const std::vector<float>& bias_,
+                                  const std::vector<float>& dense_weights_, float dense_bias_)
+    : dense_bias (dense_bias_)
 {
     for (int r = 0; r < 160; ++r)
     {
-        input_weights[r] = input_weights_.at(static_cast<unsigned>(r));
-        bias[r] = bias_.at(static_cast<unsigned>(r));
+        input_weights[r] = input_weights_.at (static_cast<unsigned> (r));
+        bias[r] = bias_.at (static_cast<unsigned> (r));
         for (int k = 0; k < 40; ++k)
-            recurrent_weights[r][k] = recurrent_weights_.at(static_cast<unsigned>(r)).at(static_cast<unsigned>(k));
+            recurrent_weights[r][k] = recurrent_weights_.at (static_cast<unsigned> (r)).at (static_cast<unsigned> (k));
     }
     for (int j = 0; j < 40; ++j)
-        dense_weights[j] = dense_weights_.at(static_cast<unsigned>(j));
+        dense_weights[j] = dense_weights_.at (static_cast<unsigned> (j));
 }
 
-void ScalarYardstick::process(const float* in, float* out, int n)
+void ScalarYardstick::process (const float* in, float* out, int n)
 {
     for (int s = 0; s < n; ++s)
     {
@@ -33,12 +33,12 @@ void ScalarYardstick::process(const float* in, float* out, int n)
         float y = dense_bias;
         for (int j = 0; j < 40; ++j)
         {
-            const float i = 1.0f / (1.0f + std::exp(-gates[j]));
-            const float f = 1.0f / (1.0f + std::exp(-gates[40 + j]));
-            const float g = std::tanh(gates[80 + j]);
-            const float o = 1.0f / (1.0f + std::exp(-gates[120 + j]));
+            const float i = 1.0f / (1.0f + std::exp (-gates[j]));
+            const float f = 1.0f / (1.0f + std::exp (-gates[40 + j]));
+            const float g = std::tanh (gates[80 + j]);
+            const float o = 1.0f / (1.0f + std::exp (-gates[120 + j]));
             c[j] = f * c[j] + i * g;
-            h[j] = o * std::tanh(c[j]);
+            h[j] = o * std::tanh (c[j]);
             y += dense_weights[j] * h[j];
         }
         out[s] = y + x;

@@ -10,10 +10,10 @@ public:
     // Tensors as in a model file with one input: [160] input weights,
     // [160][40] recurrent weights, [160] bias (both biases added), [40] dense
     // weights, and the dense bias.
-    ScalarYardstick(const std::vector<float>& input_weights, const std::vector<std::vector<float>>& recurrent_weights,
-                    const std::vector<float>& bias, const std::vector<float>& dense_weights, float dense_bias);
+    ScalarYardstick (const std::vector<float>& input_weights, const std::vector<std::vector<float>>& recurrent_weights,
+                     const std::vector<float>& bias, const std::vector<float>& dense_weights, float dense_bias);
 
-    void process(const float* in, float* out, int n);
+    void process (const float* in, float* out, int n);
 
 private:
     float input_weights[160];

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #if ZENTRILE_X11
- #include <X11/Xlib.h>
+#include <X11/Xlib.h>
 #endif
 
 #include <atomic>

@@ -253,7 +253,7 @@ struct HostResizeCase
 {
     const char* name;
     HostWindow::Handover handover;
-    int width, height;              // what the host asks for
+    int width, height; // what the host asks for
     int settledWidth, settledHeight;
 };
 

@@ -151,9 +151,9 @@ protected:
             return replaceInClosedFolder();
 
         const auto code = AsNobody::run ([&] {
-                                             const auto result = replaceInClosedFolder();
-                                             return result == -1 ? 2 : result;
-                                         });
+            const auto result = replaceInClosedFolder();
+            return result == -1 ? 2 : result;
+        });
         outcome = { false, GetParam().failure };
         return code == 2 ? -1 : code;
     }

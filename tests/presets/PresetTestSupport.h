@@ -93,12 +93,12 @@ public:
         created = ::mkfifo (path.c_str(), 0644) == 0;
         if (created)
             writer = std::thread ([this] {
-                                      const auto end = ::open (path.c_str(), O_WRONLY);
-                                      if (! released)
-                                          openedByReader = true;
-                                      if (end >= 0)
-                                          ::close (end);
-                                  });
+                const auto end = ::open (path.c_str(), O_WRONLY);
+                if (! released)
+                    openedByReader = true;
+                if (end >= 0)
+                    ::close (end);
+            });
     }
 
     ~WatchedPipe() { wasOpened(); }

@@ -163,7 +163,7 @@ TEST_P (EmbeddedBitmap, OpaqueWhereItCoversItsBoundsAndFramesDiffer)
     if (expected.opaque)
         EXPECT_TRUE (everyPixelOpaque (image));
     else
-        EXPECT_TRUE (image.hasAlphaChannel());   // buttons keep transparent surroundings
+        EXPECT_TRUE (image.hasAlphaChannel()); // buttons keep transparent surroundings
 
     if (expected.frames > 1)
     {
@@ -239,9 +239,9 @@ TEST_P (KnobStrip, PointerTurnsClockwiseThroughUpright)
 
     EXPECT_LT (at[0].x, at[2].x);
     EXPECT_LT (at[2].x, at[4].x);
-    EXPECT_LT (at[1].y, at[0].y);   // leaving the lower left upwards: clockwise
-    EXPECT_LT (at[3].y, at[4].y);   // reaching the lower right from above
-    EXPECT_LT (at[2].y, at[1].y);   // upright at the middle
+    EXPECT_LT (at[1].y, at[0].y); // leaving the lower left upwards: clockwise
+    EXPECT_LT (at[3].y, at[4].y); // reaching the lower right from above
+    EXPECT_LT (at[2].y, at[1].y); // upright at the middle
     EXPECT_LT (at[2].y, at[3].y);
     EXPECT_NEAR (at[2].x, (at[0].x + at[4].x) * 0.5f, 3.0f);
 }

@@ -19,15 +19,15 @@ public:
     Watchdog (std::chrono::seconds limit, std::string whatIsGuarded)
         : what (std::move (whatIsGuarded)),
           thread ([this, limit] {
-                      std::unique_lock lock (mutex);
-                      if (! finished.wait_for (lock, limit, [this] { return done; }))
-                      {
-                          std::fprintf (stderr, "Watchdog: %s did not finish within %lld s\n", what.c_str(),
-                                        (long long) limit.count());
-                          std::fflush (stderr);
-                          std::_Exit (1);
-                      }
-                  })
+              std::unique_lock lock (mutex);
+              if (! finished.wait_for (lock, limit, [this] { return done; }))
+              {
+                  std::fprintf (stderr, "Watchdog: %s did not finish within %lld s\n", what.c_str(),
+                                (long long) limit.count());
+                  std::fflush (stderr);
+                  std::_Exit (1);
+              }
+          })
     {
     }
 

@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P (
                    "value for driveKnob is out of range: 1e-320" },
         BadInput { "valueBeyondTheLargestNumber", { "render", "IN", "OUT", "--set", "lpKnob=1e999" }, 2,
                    "value for lpKnob is out of range: 1e999" }),
-        // clang-format on
+    // clang-format on
     [] (const auto& testCase) { return std::string (testCase.param.description); });
 
 // A default preset crafted against the framework's reader, as any start of

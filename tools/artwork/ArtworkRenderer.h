@@ -19,8 +19,8 @@ class ArtworkRenderer
 public:
     struct Bitmap
     {
-        int resource;          // BinaryData number
-        std::string fileName;  // name in the repository's resources/artwork
+        int resource;         // BinaryData number
+        std::string fileName; // name in the repository's resources/artwork
         juce::Image image;
     };
 

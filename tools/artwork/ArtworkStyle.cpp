@@ -4,14 +4,14 @@ namespace ArtworkStyle
 {
 std::string_view labelFor (std::string_view member)
 {
-    if (member == "driveSlider")   return "DRIVE";
-    if (member == "outputSlider")  return "OUTPUT";
-    if (member == "intrimSlider")  return "INPUT TRIM";
+    if (member == "driveSlider") return "DRIVE";
+    if (member == "outputSlider") return "OUTPUT";
+    if (member == "intrimSlider") return "INPUT TRIM";
     if (member == "outtrimSlider") return "OUTPUT TRIM";
-    if (member == "drymixSlider")  return "DRY MIX";
-    if (member == "lpSlider")      return "LOW PASS";
-    if (member == "hpSlider")      return "HIGH PASS";
-    if (member == "boostSlider")   return "BOOST";
+    if (member == "drymixSlider") return "DRY MIX";
+    if (member == "lpSlider") return "LOW PASS";
+    if (member == "hpSlider") return "HIGH PASS";
+    if (member == "boostSlider") return "BOOST";
     return {};
 }
 

@@ -7,8 +7,8 @@
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
-constexpr float knobSweep = 0.75f * pi;        // 135 degrees each side of upright
-constexpr float switchStep = 0.2f * pi;        // 36 degrees between positions
+constexpr float knobSweep = 0.75f * pi; // 135 degrees each side of upright
+constexpr float switchStep = 0.2f * pi; // 36 degrees between positions
 constexpr int switchPositions = 5;
 
 bool labelBesideKnob (std::string_view member)

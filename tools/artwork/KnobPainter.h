@@ -15,8 +15,8 @@ public:
     struct Geometry
     {
         juce::Point<float> centre;
-        float radius = 0.0f;            // outer edge of the knob's skirt
-        float scaleRadius = 0.0f;       // outer end of the scale ticks
+        float radius = 0.0f;      // outer edge of the knob's skirt
+        float scaleRadius = 0.0f; // outer end of the scale ticks
         juce::Rectangle<float> labelArea;
         float labelHeight = 0.0f;
     };

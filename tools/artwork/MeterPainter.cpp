@@ -10,10 +10,10 @@ constexpr float columnBottom = 742.0f;
 juce::Colour segmentColour (int index)
 {
     if (index >= MeterPainter::segments - 4)
-        return juce::Colour (0xffff4b3a);   // red: the loudest four
+        return juce::Colour (0xffff4b3a); // red: the loudest four
     if (index >= MeterPainter::segments - 9)
-        return juce::Colour (0xffffb43c);   // amber
-    return juce::Colour (0xff5be070);       // green
+        return juce::Colour (0xffffb43c); // amber
+    return juce::Colour (0xff5be070);     // green
 }
 }
 

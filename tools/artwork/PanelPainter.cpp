@@ -81,7 +81,7 @@ void PanelPainter::paintBrushedMetal (juce::Image& image)
         const auto rippleAmount = random.nextFloat() * 2.0f;
         const auto ripplePhase = random.nextFloat() * 6.283f;
         const auto rippleRate = 0.002f + random.nextFloat() * 0.004f;
-        const auto light = 10.0f * (1.0f - 2.0f * (float) y / height);   // lit from above
+        const auto light = 10.0f * (1.0f - 2.0f * (float) y / height); // lit from above
 
         for (int x = 0; x < pixels.width; ++x)
         {

@@ -14,7 +14,7 @@ public:
     struct Pluck
     {
         double frequency = 110.0;
-        float velocity = 0.8f;     // 0 to 1: level and brightness of the attack
+        float velocity = 0.8f;      // 0 to 1: level and brightness of the attack
         float pluckPosition = 0.2f; // 0 to 0.5 along the string; lower is more nasal
         double ringSeconds = 3.0;   // time to fall by 60 dB while held
         double holdSeconds = 2.0;   // after this the string is damped

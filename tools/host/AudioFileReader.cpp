@@ -146,7 +146,7 @@ std::string rateText (double rate)
 } // namespace
 
 std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> source,
-                                                         const std::string& name)
+                                                        const std::string& name)
 {
     auto hidden = findMetadataChunks (*source);
     source->setPosition (0);
