@@ -79,8 +79,7 @@ struct Child
     constexpr bool hasBitmap() const { return resource != 0; }
 };
 
-// the tables are aligned by hand, one row a child.
-
+// The tables below are aligned by hand, one row a child.
 // clang-format off
 // In the order the editor adds them: later children lie above earlier ones.
 inline constexpr std::array<Child, 16> children {{
@@ -109,35 +108,17 @@ constexpr const Child& child (ChildId id)
 
 // The order in which the editor places its children when it is resized.
 inline constexpr std::array<ChildId, children.size()> placementOrder {
-    ChildId::driveSlider,
-    ChildId::outputSlider,
-    ChildId::boostSlider,
-    ChildId::intrimSlider,
-    ChildId::outtrimSlider,
-    ChildId::drymixSlider,
-    ChildId::lpSlider,
-    ChildId::hpSlider,
-    ChildId::presetBox,
-    ChildId::saveButton,
-    ChildId::deleteButton,
-    ChildId::previousButton,
-    ChildId::nextButton,
-    ChildId::linkButton,
-    ChildId::meterStripLeft,
-    ChildId::meterStripRight,
+    ChildId::driveSlider, ChildId::outputSlider, ChildId::boostSlider, ChildId::intrimSlider,
+    ChildId::outtrimSlider, ChildId::drymixSlider, ChildId::lpSlider, ChildId::hpSlider,
+    ChildId::presetBox, ChildId::saveButton, ChildId::deleteButton, ChildId::previousButton,
+    ChildId::nextButton, ChildId::linkButton, ChildId::meterStripLeft, ChildId::meterStripRight,
 };
 
 // The order in which the editor binds its knobs to their parameters,
 // after the link toggle and before the Model parameter's hidden knob.
 inline constexpr std::array<ChildId, 8> knobAttachmentOrder {
-    ChildId::outputSlider,
-    ChildId::driveSlider,
-    ChildId::boostSlider,
-    ChildId::intrimSlider,
-    ChildId::outtrimSlider,
-    ChildId::drymixSlider,
-    ChildId::lpSlider,
-    ChildId::hpSlider,
+    ChildId::outputSlider, ChildId::driveSlider, ChildId::boostSlider, ChildId::intrimSlider,
+    ChildId::outtrimSlider, ChildId::drymixSlider, ChildId::lpSlider, ChildId::hpSlider,
 };
 // clang-format on
 

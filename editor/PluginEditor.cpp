@@ -209,7 +209,7 @@ void VelmarchAudioProcessorEditor::resized()
 VelmarchAudioProcessorEditor::ChildParts VelmarchAudioProcessorEditor::partsOf (ChildId id)
 {
     using Editor = VelmarchAudioProcessorEditor;
-    // one aligned row a child.
+    // One aligned row a child.
     // clang-format off
     switch (id)
     {

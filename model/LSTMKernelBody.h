@@ -214,7 +214,7 @@ struct LSTMKernelBody
     LSTM_KERNEL_TARGET static inline void hold_in_register ([[maybe_unused]] reg& v) noexcept
     {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
-        // an empty statement that only ties v to a register
+        // An empty statement that only ties v to a register.
         // clang-format off
         __asm__(""
                 : "+x"(v));

@@ -17,7 +17,7 @@
 class RT_LSTM
 {
 public:
-    // the all-capital class name reads to the formatter as a macro
+    // The all-capital class name reads to the formatter as a macro.
     // clang-format off
     RT_LSTM()
     noexcept;
