@@ -63,7 +63,8 @@ public:
     void loadConfig (juce::File file);
 
     // Whether the wet path is muted waiting for the model of a Boost switch
-    // to be read (only before the loading thread's first reads are done). Ask on the thread that processes.
+    // to be read (only before the loading thread's first reads are done).
+    // Ask on the thread that processes.
     bool isWaitingForModel() const noexcept { return modelSwitchPending(); }
 
     // The five model files, in boost order.

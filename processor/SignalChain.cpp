@@ -149,8 +149,8 @@ void VelmarchAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     const int position = boostPosition (parameters.boost->load());
     if (! firstModelLoaded || position != lastModelIndex || modelSwitchPending())
     {
-        // A model read ahead for this position (by a state restore) is used
-        // as it is.
+        // Waits only for the loading thread's first reads; after those the
+        // copy of every position is ready.
         switchModelNow (position, 0);
         firstModelLoaded = true;
         lastModelIndex = position;
